@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "image/status.h"
+#include "payload/source_entry.h"
+
+struct archive;
+
+// Writes the gzip ustar payload archive at `tempPath`: "./user_ver" holding
+// `versionText` first, then one entry per record in list order. Any failure
+// (temporary file, libarchive, a source file that cannot be sized, opened or
+// read or that changed size, a name ustar cannot hold) is reported with the
+// file and the reason.
+Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
+                           std::vector<SourceEntry> entries);
+
+// Writes the "./user_ver" entry into the open archive.
+Status WriteVersionEntry(const std::string& versionText, struct archive* archive);
