@@ -1,0 +1,62 @@
+#include "payload/source_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+Status FileFailure(const std::string& what, const std::string& path, int error) {
+    return Status::Failure(what + " \"" + path + "\": " + std::strerror(error));
+}
+
+Status NotRegular(const std::string& path) {
+    return Status::Failure("\"" + path + "\" is not a regular file (a FIFO, socket or device cannot be packed)");
+}
+
+}  // namespace
+
+Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return FileFailure("cannot read the size of", path, errno);
+    if (!S_ISREG(st.st_mode)) return NotRegular(path);
+    size = static_cast<std::int64_t>(st.st_size);
+    return Status::Ok();
+}
+
+Status CheckFolder(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return FileFailure("cannot read", path, errno);
+    if (!S_ISDIR(st.st_mode)) return Status::Failure("\"" + path + "\" is not a folder");
+    return Status::Ok();
+}
+
+SourceFile::~SourceFile() {
+    if (fd_ >= 0) close(fd_);
+}
+
+Status SourceFile::Open(const std::string& path) {
+    path_ = path;
+    // O_NONBLOCK: should a FIFO have taken the file's place, opening it must
+    // not wait for a writer; the check below then refuses it.
+    fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return FileFailure("cannot open", path, errno);
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return FileFailure("cannot read the size of", path, errno);
+    if (!S_ISREG(st.st_mode)) return NotRegular(path);
+    return Status::Ok();
+}
+
+Status SourceFile::Read(char* buffer, std::size_t capacity, std::size_t& count) {
+    for (;;) {
+        const ssize_t got = read(fd_, buffer, capacity);
+        if (got >= 0) {
+            count = static_cast<std::size_t>(got);
+            return Status::Ok();
+        }
+        if (errno != EINTR) return FileFailure("cannot read", path_, errno);
+    }
+}
