@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree and checks that it ships every
+# expected file and that its dependencies were computed from the executables.
+#   check_deb.sh BUILD_DIR VERSION REQUIRED_DEPENDENCY... -- EXPECTED_FILE...
+set -euo pipefail
+build=$1 version=$2
+shift 2
+required=()
+while [ "$1" != -- ]; do required+=("$1"); shift; done
+shift
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 || {
+  cat "$out/cpack.log"
+  exit 1
+}
+debs=("$out"/*.deb)
+[ -f "${debs[0]}" ] || { echo "FAIL: cpack made no .deb"; cat "$out/cpack.log"; exit 1; }
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
+  fail "package version $(dpkg-deb -f "$deb" Version), expected $version"
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for f in "$@"; do
+  grep -qxF "./$f" <<<"$contents" || fail "package lacks /$f"
+done
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for d in "${required[@]}"; do
+  grep -qE "(^|, )$d( |,|$)" <<<"$depends" || fail "Depends lacks $d"
+done
+
+[ "$failures" -eq 0 ]
