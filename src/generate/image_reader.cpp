@@ -1,0 +1,340 @@
+#include "generate/image_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "image/byte_order.h"
+#include "image/crc32.h"
+#include "image/version_text.h"
+
+namespace {
+
+constexpr std::uint64_t kMaxImageLength = INT32_MAX;
+
+std::string Hex32(std::uint32_t value) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, i == 0 ? "%02X" : " %02X", bytes[i]);
+        text += byte;
+    }
+    return text;
+}
+
+std::string VersionText(const std::int32_t (&version)[kVersionCount]) {
+    std::string text;
+    for (int i = 0; i < kVersionCount; ++i) {
+        text += (i == 0 ? "" : ".") + std::to_string(version[i]);
+    }
+    return text;
+}
+
+struct ReservedRange {
+    std::size_t offset;
+    std::size_t size;
+};
+constexpr ReservedRange kReservedRanges[] = {
+    {kReserved1Offset, kReserved1Size},
+    {kReserved2Offset, kReserved2Size},
+    {kReserved3Offset, kReserved3Size},
+};
+
+class Inspector {
+public:
+    // `data` holds `available` bytes of a file `fileLength` bytes long: all
+    // of it, or only its header when the file is too long to be an image.
+    Inspector(const std::uint8_t* data, std::size_t available, std::uint64_t fileLength,
+              const PayloadLimits& limits)
+        : data_(data), available_(available), limits_(limits) {
+        report_.fileLength = fileLength;
+    }
+
+    ImageReport Run() {
+        const std::uint64_t length = report_.fileLength;
+        const bool lengthOk = length >= kImageOverhead && length <= kMaxImageLength;
+        if (length < kImageOverhead) {
+            Add(kCheckLength, false,
+                std::to_string(length) + " bytes, shorter than header and trailer (" +
+                    std::to_string(kImageOverhead) + " bytes)");
+        } else if (length > kMaxImageLength) {
+            Add(kCheckLength, false,
+                std::to_string(length) + " bytes, longer than an image can be (" +
+                    std::to_string(kMaxImageLength) + " bytes)");
+        } else {
+            Add(kCheckLength, true, std::to_string(length) + " bytes");
+        }
+
+        const bool headerPresent = available_ >= kImageHeaderSize;
+        if (headerPresent) {
+            CheckHeader();
+        } else {
+            for (std::string_view name : {kCheckMagic, kCheckMarker, kCheckReserved, kCheckPayloadLength,
+                                          kCheckDataLength, kCheckHeaderCrc}) {
+                Skip(name, "the file ends before the header does");
+            }
+        }
+
+        // Trailer, data CRC and payload need the whole file in memory.
+        if (lengthOk && available_ == length) {
+            CheckData();
+        } else {
+            for (std::string_view name : {kCheckTrailer, kCheckDataCrc}) {
+                Skip(name, "the file's length rules out a trailer and data");
+            }
+            SkipPayload("the file's length rules out a payload");
+        }
+        return std::move(report_);
+    }
+
+private:
+    void CheckHeader() {
+        report_.headerPresent = true;
+        const std::uint8_t* header = data_;
+
+        std::uint8_t expectedMagic[4];
+        StoreLittleEndian32(expectedMagic, kImageMagic);
+        CheckBytes(kCheckMagic, header + kMagicOffset, expectedMagic);
+
+        report_.marker = header[kMarkerOffset];
+        char marker[5];
+        std::snprintf(marker, sizeof marker, "0x%02X", report_.marker);
+        Add(kCheckMarker, report_.marker == kHeaderMarker,
+            report_.marker == kHeaderMarker
+                ? std::string(marker)
+                : "found " + std::string(marker) + ", expected 0x" + HexBytes(&kHeaderMarker, 1));
+
+        CheckReserved(header);
+
+        report_.headerCrc = LoadBigEndian32(header + kHeaderCrcOffset);
+        report_.dataCrc = LoadBigEndian32(header + kDataCrcOffset);
+        report_.payloadLength = LoadBigEndian32(header + kPayloadLengthOffset);
+        report_.dataLength = LoadBigEndian32(header + kDataLengthOffset);
+        for (int i = 0; i < kVersionCount; ++i) {
+            report_.version[i] = static_cast<std::int32_t>(LoadBigEndian32(header + kVersionOffset + 4 * i));
+        }
+
+        const std::uint64_t fileHolds = report_.fileLength >= kImageOverhead ? report_.fileLength - kImageOverhead : 0;
+        const bool payloadLengthOk =
+            report_.fileLength >= kImageOverhead && report_.payloadLength == fileHolds;
+        Add(kCheckPayloadLength, payloadLengthOk,
+            payloadLengthOk ? std::to_string(report_.payloadLength) + " bytes"
+                            : "header says " + std::to_string(report_.payloadLength) +
+                                  " bytes, the file holds " + std::to_string(fileHolds));
+
+        const std::uint64_t expectedDataLength = std::uint64_t{report_.payloadLength} + kImageTrailerSize;
+        const bool dataLengthOk = report_.dataLength == expectedDataLength;
+        Add(kCheckDataLength, dataLengthOk,
+            dataLengthOk ? std::to_string(report_.dataLength) + " bytes"
+                         : "header says " + std::to_string(report_.dataLength) + " bytes, expected " +
+                               std::to_string(expectedDataLength) + " (payload length + 4)");
+
+        // The header CRC was computed over the header with its own field zero.
+        std::uint8_t copy[kImageHeaderSize];
+        std::memcpy(copy, header, kImageHeaderSize);
+        StoreBigEndian32(copy + kHeaderCrcOffset, 0);
+        CheckCrc(kCheckHeaderCrc, report_.headerCrc, Crc32(copy, kImageHeaderSize), "");
+    }
+
+    void CheckReserved(const std::uint8_t* header) {
+        std::size_t nonZero = 0;
+        std::size_t first = 0;
+        for (const ReservedRange& range : kReservedRanges) {
+            for (std::size_t offset = range.offset; offset < range.offset + range.size; ++offset) {
+                if (header[offset] != 0 && nonZero++ == 0) {
+                    first = offset;
+                }
+            }
+        }
+        Add(kCheckReserved, nonZero == 0,
+            nonZero == 0 ? "all zero"
+                         : std::to_string(nonZero) + " not zero, the first at offset " + std::to_string(first) +
+                               " (0x" + HexBytes(header + first, 1) + ")");
+    }
+
+    void CheckData() {
+        const std::size_t length = available_;
+        std::uint8_t expectedTrailer[4];
+        StoreLittleEndian32(expectedTrailer, kImageMagic);
+        CheckBytes(kCheckTrailer, data_ + length - kImageTrailerSize, expectedTrailer);
+
+        // What the data CRC covers is what follows the header, whatever the
+        // header's lengths say; a disagreement shows in the length checks.
+        const std::size_t dataLength = length - kImageHeaderSize;
+        const std::uint32_t computed = Crc32(data_ + kImageHeaderSize, static_cast<std::uint32_t>(dataLength));
+        CheckCrc(kCheckDataCrc, report_.dataCrc, computed,
+                 " over the " + std::to_string(dataLength) + " bytes from offset " +
+                     std::to_string(kImageHeaderSize));
+
+        report_.payload = ListPayload(data_ + kImageHeaderSize, dataLength - kImageTrailerSize, limits_);
+        report_.payloadListed = true;
+        CheckPayload();
+    }
+
+    void CheckPayload() {
+        const PayloadListing& payload = report_.payload;
+        Add(kCheckCompression, payload.gzip, payload.gzip ? "gzip" : payload.compressionProblem);
+        Add(kCheckFormat, payload.ustar, payload.ustar ? "ustar" : payload.formatProblem);
+
+        if (payload.versionEntryFirst) {
+            Add(kCheckVersionEntry, true, "\"./user_ver\" comes first");
+        } else {
+            Add(kCheckVersionEntry, false,
+                payload.entries.empty() ? "no entry found, expected \"./user_ver\" first"
+                                        : "the first entry is \"" + payload.entries.front().name +
+                                              "\", expected the regular file \"./user_ver\"");
+        }
+
+        Add(kCheckEntryTypes, payload.allRegularFiles,
+            payload.allRegularFiles ? "all regular files" : payload.entriesProblem);
+        Add(kCheckEntries, payload.complete,
+            payload.complete ? std::to_string(payload.entries.size()) + " entries, read to the end"
+                             : payload.readProblem);
+
+        // The header's numbers are those of the version text stored in the payload.
+        if (!payload.versionEntryFirst || !payload.versionTextComplete) {
+            Skip(kCheckVersionNumbers, "no complete \"./user_ver\" to compare with");
+            return;
+        }
+        std::vector<std::int32_t> numbers;
+        std::int32_t expected[kVersionCount] = {};
+        if (ParseVersionText(payload.versionText, numbers)) {
+            std::copy(numbers.begin(), numbers.end(), expected);
+        }
+        const bool same = std::equal(std::begin(expected), std::end(expected), std::begin(report_.version));
+        Add(kCheckVersionNumbers, same,
+            same ? VersionText(report_.version)
+                 : "header holds " + VersionText(report_.version) + ", \"./user_ver\" gives " +
+                       VersionText(expected));
+    }
+
+    void CheckBytes(std::string_view name, const std::uint8_t* found, const std::uint8_t (&expected)[4]) {
+        const bool same = std::memcmp(found, expected, sizeof expected) == 0;
+        Add(name, same,
+            same ? HexBytes(found, 4) : "found " + HexBytes(found, 4) + ", expected " + HexBytes(expected, 4));
+    }
+
+    void CheckCrc(std::string_view name, std::uint32_t stored, std::uint32_t computed, const std::string& over) {
+        Add(name, stored == computed,
+            stored == computed ? Hex32(stored)
+                               : "stored " + Hex32(stored) + ", computed " + Hex32(computed) + over);
+    }
+
+    void SkipPayload(const std::string& why) {
+        for (std::string_view name : {kCheckCompression, kCheckFormat, kCheckVersionEntry, kCheckEntryTypes,
+                                      kCheckEntries, kCheckVersionNumbers}) {
+            Skip(name, why);
+        }
+    }
+
+    void Add(std::string_view name, bool passed, std::string detail) {
+        report_.checks.push_back(
+            {std::string(name), passed ? CheckVerdict::Passed : CheckVerdict::Failed, std::move(detail)});
+    }
+
+    void Skip(std::string_view name, std::string why) {
+        report_.checks.push_back({std::string(name), CheckVerdict::NotChecked, std::move(why)});
+    }
+
+    const std::uint8_t* data_;
+    std::size_t available_;
+    const PayloadLimits& limits_;
+    ImageReport report_;
+};
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+// Reads up to `count` bytes from the start of the file; fewer only at its end.
+bool ReadFully(int fd, std::uint8_t* buffer, std::size_t count, std::size_t& got, int& error) {
+    got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, buffer + got, std::min<std::size_t>(count - got, 1u << 30),
+                                  static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ImageReport::sound() const {
+    return !checks.empty() &&
+           std::all_of(checks.begin(), checks.end(), [](const ImageCheck& c) { return c.verdict == CheckVerdict::Passed; });
+}
+
+const ImageCheck* ImageReport::Find(std::string_view name) const {
+    const auto found = std::find_if(checks.begin(), checks.end(), [name](const ImageCheck& c) { return c.name == name; });
+    return found == checks.end() ? nullptr : &*found;
+}
+
+ImageReport InspectImage(const std::uint8_t* data, std::size_t size, const PayloadLimits& limits) {
+    return Inspector(data, size, size, limits).Run();
+}
+
+Status InspectImageFile(const std::string& path, ImageReport& report, const PayloadLimits& limits) {
+    // Non-blocking, so that a FIFO named by mistake cannot stall the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return Status::Failure("cannot open \"" + path + "\": " + ErrnoText(errno));
+    }
+    FdCloser closer{fd};
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        return Status::Failure("cannot examine \"" + path + "\": " + ErrnoText(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Status::Failure("\"" + path + "\" is not a regular file");
+    }
+
+    const auto fileLength = static_cast<std::uint64_t>(info.st_size);
+    // A file too long to be an image is judged by its header alone.
+    const std::size_t wanted = fileLength > kMaxImageLength ? kImageHeaderSize : static_cast<std::size_t>(fileLength);
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[std::max<std::size_t>(wanted, 1)]);
+    if (!bytes) {
+        return Status::Failure("cannot allocate " + std::to_string(wanted) + " bytes to read \"" + path + "\"");
+    }
+    std::size_t got = 0;
+    int error = 0;
+    if (!ReadFully(fd, bytes.get(), wanted, got, error)) {
+        return Status::Failure("cannot read \"" + path + "\": " + ErrnoText(error));
+    }
+    if (got < wanted && wanted == fileLength) {
+        // The file shrank while it was read: judge what is there.
+        report = Inspector(bytes.get(), got, got, limits).Run();
+    } else {
+        report = Inspector(bytes.get(), got, fileLength, limits).Run();
+    }
+    return Status::Ok();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generate/payload_listing.h"
+#include "image/image_format.h"
+#include "image/status.h"
+
+// Reads an image back and checks everything its format promises. Nothing in
+// an image is trusted: a truncated, damaged or hostile file yields a report
+// with failed checks, never a crash or an unbounded read.
+
+enum class CheckVerdict { Passed, Failed, NotChecked };
+
+// Names of the checks, in the order a report lists them.
+inline constexpr std::string_view kCheckLength = "length";
+inline constexpr std::string_view kCheckMagic = "magic";
+inline constexpr std::string_view kCheckMarker = "marker";
+inline constexpr std::string_view kCheckReserved = "reserved bytes";
+inline constexpr std::string_view kCheckPayloadLength = "payload length";
+inline constexpr std::string_view kCheckDataLength = "data length";
+inline constexpr std::string_view kCheckTrailer = "trailer";
+inline constexpr std::string_view kCheckHeaderCrc = "header CRC";
+inline constexpr std::string_view kCheckDataCrc = "data CRC";
+inline constexpr std::string_view kCheckCompression = "payload compression";
+inline constexpr std::string_view kCheckFormat = "payload format";
+inline constexpr std::string_view kCheckVersionEntry = "version entry";
+inline constexpr std::string_view kCheckEntryTypes = "entry types";
+inline constexpr std::string_view kCheckEntries = "payload entries";
+inline constexpr std::string_view kCheckVersionNumbers = "version numbers";
+
+struct ImageCheck {
+    std::string name;
+    CheckVerdict verdict = CheckVerdict::NotChecked;
+    std::string detail;  // what was found; after a failure also what was expected
+};
+
+struct ImageReport {
+    std::uint64_t fileLength = 0;
+
+    // Header fields as stored; meaningful when headerPresent.
+    bool headerPresent = false;
+    std::uint32_t headerCrc = 0;
+    std::uint32_t dataCrc = 0;
+    std::uint8_t marker = 0;
+    std::uint32_t payloadLength = 0;
+    std::uint32_t dataLength = 0;
+    std::int32_t version[kVersionCount] = {};
+
+    std::vector<ImageCheck> checks;
+
+    // The archive between header and trailer; filled when payloadListed.
+    bool payloadListed = false;
+    PayloadListing payload;
+
+    // True when every check passed.
+    bool sound() const;
+    // The check of that name, or nullptr.
+    const ImageCheck* Find(std::string_view name) const;
+};
+
+// Inspects the `size` bytes of a whole image file held in memory.
+ImageReport InspectImage(const std::uint8_t* data, std::size_t size, const PayloadLimits& limits = {});
+
+// Reads the file at `path` and inspects it. Fails only when the file cannot
+// be read (missing, not a regular file, an I/O error); a damaged image is a
+// report whose checks say what is wrong.
+Status InspectImageFile(const std::string& path, ImageReport& report, const PayloadLimits& limits = {});

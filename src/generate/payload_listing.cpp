@@ -1,0 +1,238 @@
+#include "generate/payload_listing.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+constexpr char kVersionEntryName[] = "./user_ver";
+
+// Input is handed to libarchive in slices of this size, so the bound on
+// unpacked bytes is checked at least once per slice even while libarchive
+// skips through a long entry on its own.
+constexpr std::size_t kInputSlice = 64 * 1024;
+
+struct ArchiveFree {
+    void operator()(struct archive* archive) const { archive_read_free(archive); }
+};
+using ArchiveReader = std::unique_ptr<struct archive, ArchiveFree>;
+
+struct MemoryInput {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position;
+    std::uint64_t maxUnpackedBytes;
+};
+
+std::string ErrorText(struct archive* archive) {
+    const char* text = archive_error_string(archive);
+    return text != nullptr ? text : "unknown error";
+}
+
+bool OverUnpackedLimit(struct archive* archive, std::uint64_t limit) {
+    const la_int64_t unpacked = archive_filter_bytes(archive, 0);
+    return unpacked > 0 && static_cast<std::uint64_t>(unpacked) > limit;
+}
+
+std::string UnpackedLimitText(std::uint64_t limit) {
+    return "the archive unpacks to more than " + std::to_string(limit) + " bytes";
+}
+
+la_ssize_t ReadSlice(struct archive* archive, void* clientData, const void** buffer) {
+    auto* input = static_cast<MemoryInput*>(clientData);
+    if (OverUnpackedLimit(archive, input->maxUnpackedBytes)) {
+        archive_set_error(archive, EFBIG, "%s", UnpackedLimitText(input->maxUnpackedBytes).c_str());
+        return -1;
+    }
+    const std::size_t slice = std::min(kInputSlice, input->size - input->position);
+    *buffer = input->data + input->position;
+    input->position += slice;
+    return static_cast<la_ssize_t>(slice);
+}
+
+PayloadEntryType TypeOf(struct archive_entry* entry) {
+    switch (archive_entry_filetype(entry)) {
+        case AE_IFREG:
+            return PayloadEntryType::File;
+        case AE_IFDIR:
+            return PayloadEntryType::Directory;
+        default:
+            return PayloadEntryType::Other;
+    }
+}
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+class Lister {
+public:
+    Lister(struct archive* archive, const PayloadLimits& limits, PayloadListing& listing)
+        : archive_(archive), limits_(limits), listing_(listing) {}
+
+    // Reads headers and data to the end; stops at the first error or bound.
+    void Run() {
+        for (;;) {
+            struct archive_entry* entry = nullptr;
+            const int result = archive_read_next_header(archive_, &entry);
+            if (result == ARCHIVE_EOF) {
+                break;
+            }
+            if (result < ARCHIVE_WARN) {
+                Stop("entry " + std::to_string(listing_.entries.size() + 1) + ": " + ErrorText(archive_));
+                return;
+            }
+            if (result == ARCHIVE_WARN) {
+                Note("entry " + std::to_string(listing_.entries.size() + 1) + ": " + ErrorText(archive_));
+            }
+            if (!AddEntry(entry) || !ReadData()) {
+                return;
+            }
+        }
+        if (OverUnpackedLimit(archive_, limits_.maxUnpackedBytes)) {
+            Stop(UnpackedLimitText(limits_.maxUnpackedBytes));
+            return;
+        }
+        listing_.complete = readProblem_.empty();
+        listing_.readProblem = readProblem_;
+    }
+
+    bool sawNonUstar() const { return !nonUstar_.empty(); }
+    const std::string& nonUstar() const { return nonUstar_; }
+
+private:
+    bool AddEntry(struct archive_entry* entry) {
+        if (listing_.entries.size() >= limits_.maxEntries) {
+            return Stop("the archive holds more than " + std::to_string(limits_.maxEntries) + " entries");
+        }
+        const char* name = archive_entry_pathname(entry);
+        if (name == nullptr) {
+            return Stop("entry " + std::to_string(listing_.entries.size() + 1) + " has no name");
+        }
+        const std::size_t nameLength = std::char_traits<char>::length(name);
+        if (nameLength > limits_.maxNameLength) {
+            return Stop("entry " + std::to_string(listing_.entries.size() + 1) + " has a name of " +
+                        std::to_string(nameLength) + " bytes, more than " +
+                        std::to_string(limits_.maxNameLength));
+        }
+        nameBytes_ += nameLength;
+        if (nameBytes_ > limits_.maxNameBytes) {
+            return Stop("the names of the entries take more than " +
+                        std::to_string(limits_.maxNameBytes) + " bytes");
+        }
+
+        PayloadEntryInfo info;
+        info.name.assign(name, nameLength);
+        info.size = archive_entry_size(entry);
+        info.permissions = static_cast<std::uint32_t>(archive_entry_perm(entry)) & 07777u;
+        info.type = TypeOf(entry);
+
+        if (archive_format(archive_) != ARCHIVE_FORMAT_TAR_USTAR && nonUstar_.empty()) {
+            const char* format = archive_format_name(archive_);
+            nonUstar_ = "entry " + Quoted(info.name) + " has a " + (format != nullptr ? format : "non-tar") +
+                        " header, not ustar";
+        }
+        if (info.type != PayloadEntryType::File && listing_.entriesProblem.empty()) {
+            listing_.entriesProblem = "entry " + Quoted(info.name) + " is not a regular file";
+        }
+        readingVersion_ = listing_.entries.empty() && info.type == PayloadEntryType::File &&
+                          info.name == kVersionEntryName;
+        listing_.versionEntryFirst = listing_.versionEntryFirst || readingVersion_;
+        listing_.entries.push_back(std::move(info));
+        return true;
+    }
+
+    bool ReadData() {
+        const void* block = nullptr;
+        std::size_t blockSize = 0;
+        la_int64_t offset = 0;
+        bool versionCut = false;
+        int result;
+        while ((result = archive_read_data_block(archive_, &block, &blockSize, &offset)) == ARCHIVE_OK) {
+            if (readingVersion_) {
+                const std::size_t room = limits_.maxVersionTextKept - listing_.versionText.size();
+                const std::size_t kept = std::min(room, blockSize);
+                listing_.versionText.append(static_cast<const char*>(block), kept);
+                versionCut = versionCut || kept < blockSize;
+            }
+            if (OverUnpackedLimit(archive_, limits_.maxUnpackedBytes)) {
+                return Stop(UnpackedLimitText(limits_.maxUnpackedBytes));
+            }
+        }
+        if (result != ARCHIVE_EOF) {
+            return Stop("entry " + Quoted(listing_.entries.back().name) + ": " + ErrorText(archive_));
+        }
+        if (readingVersion_) {
+            listing_.versionTextComplete = !versionCut;
+        }
+        return true;
+    }
+
+    // Records a problem but goes on reading.
+    void Note(const std::string& problem) {
+        if (readProblem_.empty()) {
+            readProblem_ = problem;
+        }
+    }
+
+    // Records a problem after which the archive is read no further.
+    bool Stop(const std::string& problem) {
+        Note(problem);
+        listing_.readProblem = readProblem_;
+        listing_.complete = false;
+        return false;
+    }
+
+    struct archive* archive_;
+    const PayloadLimits& limits_;
+    PayloadListing& listing_;
+    std::uint64_t nameBytes_ = 0;
+    bool readingVersion_ = false;
+    std::string readProblem_;
+    std::string nonUstar_;
+};
+
+}  // namespace
+
+PayloadListing ListPayload(const std::uint8_t* data, std::size_t size, const PayloadLimits& limits) {
+    PayloadListing listing;
+    ArchiveReader archive(archive_read_new());
+    if (!archive) {
+        listing.readProblem = "cannot create an archive reader";
+        return listing;
+    }
+    // Only what a payload may be: anything else is reported, never unpacked.
+    if (archive_read_support_filter_gzip(archive.get()) != ARCHIVE_OK ||
+        archive_read_support_format_tar(archive.get()) != ARCHIVE_OK) {
+        listing.readProblem = ErrorText(archive.get());
+        return listing;
+    }
+    MemoryInput input{data, size, 0, limits.maxUnpackedBytes};
+    if (archive_read_open(archive.get(), &input, nullptr, ReadSlice, nullptr) != ARCHIVE_OK) {
+        listing.readProblem = ErrorText(archive.get());
+        listing.compressionProblem = "the payload cannot be opened: " + listing.readProblem;
+        listing.formatProblem = listing.compressionProblem;
+        return listing;
+    }
+
+    // The filters are chosen when the archive is opened: gzip, then the raw input.
+    listing.gzip = archive_filter_count(archive.get()) == 2 &&
+                   archive_filter_code(archive.get(), 0) == ARCHIVE_FILTER_GZIP;
+
+    Lister lister(archive.get(), limits, listing);
+    lister.Run();
+
+    listing.ustar = !listing.entries.empty() && !lister.sawNonUstar();
+    listing.allRegularFiles = listing.entriesProblem.empty();
+    if (!listing.gzip) {
+        listing.compressionProblem = "the payload is not gzip-compressed";
+    }
+    if (listing.entries.empty()) {
+        listing.formatProblem = "the payload holds no tar entry";
+    } else if (lister.sawNonUstar()) {
+        listing.formatProblem = lister.nonUstar();
+    }
+    return listing;
+}

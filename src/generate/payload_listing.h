@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Hard bounds for reading a payload archive from an untrusted image, so that
+// no input can make the reader run or allocate without end. A real payload
+// stays far below each of them.
+struct PayloadLimits {
+    std::size_t maxEntries = 1'000'000;
+    std::size_t maxNameLength = 4096;                  // ustar itself holds at most 256
+    std::uint64_t maxNameBytes = 256ull << 20;         // all names kept together
+    std::uint64_t maxUnpackedBytes = 16ull << 30;      // decompressed archive bytes
+    std::size_t maxVersionTextKept = 4096;             // of "./user_ver", for display
+};
+
+enum class PayloadEntryType { File, Directory, Other };
+
+struct PayloadEntryInfo {
+    std::string name;
+    std::int64_t size = 0;
+    std::uint32_t permissions = 0;  // the nine rwx bits and setuid, setgid, sticky
+    PayloadEntryType type = PayloadEntryType::Other;
+};
+
+// One finding about the payload. Each names what is wrong.
+struct PayloadListing {
+    bool gzip = false;           // compressed with gzip and nothing else
+    bool ustar = false;          // every entry header is POSIX ustar
+    bool versionEntryFirst = false;
+    bool allRegularFiles = false;
+    bool complete = false;       // read to its end without error and within the limits
+
+    std::string compressionProblem;  // why gzip is false
+    std::string formatProblem;       // why ustar is false
+    std::string entriesProblem;  // why allRegularFiles is false
+    std::string readProblem;     // why complete is false
+
+    // "./user_ver" content when it is the first entry; at most
+    // maxVersionTextKept bytes of it.
+    std::string versionText;
+    bool versionTextComplete = false;
+
+    std::vector<PayloadEntryInfo> entries;  // "./user_ver" included, in archive order
+};
+
+// Lists the gzip ustar archive held in `data`. Never fails outright: every
+// problem, a hostile or truncated input included, ends up in the listing.
+PayloadListing ListPayload(const std::uint8_t* data, std::size_t size,
+                           const PayloadLimits& limits = {});
