@@ -13,8 +13,13 @@ Status FileFailure(const std::string& what, const std::string& path, int error) 
     return Status::Failure(what + " \"" + path + "\": " + std::strerror(error));
 }
 
-Status NotRegular(const std::string& path) {
-    return Status::Failure("\"" + path + "\" is not a regular file (a FIFO, socket or device cannot be packed)");
+Status NotRegular(const std::string& path, mode_t mode) {
+    const char* kind = S_ISDIR(mode)    ? "a folder"
+                       : S_ISFIFO(mode) ? "a FIFO"
+                       : S_ISSOCK(mode) ? "a socket"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                        : "something other";
+    return Status::Failure("\"" + path + "\" is " + kind + ", not a regular file");
 }
 
 }  // namespace
@@ -22,7 +27,7 @@ Status NotRegular(const std::string& path) {
 Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return FileFailure("cannot read the size of", path, errno);
-    if (!S_ISREG(st.st_mode)) return NotRegular(path);
+    if (!S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
     size = static_cast<std::int64_t>(st.st_size);
     return Status::Ok();
 }
@@ -46,7 +51,7 @@ Status SourceFile::Open(const std::string& path) {
     if (fd_ < 0) return FileFailure("cannot open", path, errno);
     struct stat st;
     if (fstat(fd_, &st) != 0) return FileFailure("cannot read the size of", path, errno);
-    if (!S_ISREG(st.st_mode)) return NotRegular(path);
+    if (!S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
     return Status::Ok();
 }
 

@@ -1,0 +1,279 @@
+#include "payload/payload_archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "archive_reader.h"
+#include "payload/source_walk.h"
+#include "temp_folder.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::SizeIs;
+
+class PayloadArchiveTest : public ::testing::Test {
+protected:
+    std::string ArchivePath() const { return temp_.Path("UserApp.bintmp~"); }
+
+    // Writes the archive, which must succeed, and reads it back.
+    ArchiveContents WriteAndRead(const std::string& versionText, const std::vector<SourceEntry>& entries) {
+        const Status status = WritePayloadArchive(ArchivePath().c_str(), versionText, entries);
+        EXPECT_TRUE(status.ok()) << status.message();
+        ArchiveContents contents;
+        EXPECT_TRUE(ReadArchive(ArchivePath(), contents));
+        return contents;
+    }
+
+    TempFolder temp_;
+};
+
+// Every entry is a regular file with mode 0644 and no other field set.
+void ExpectPlainFile(const ArchiveMember& member, const std::string& name, const std::string& bytes) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(member.name, name);
+    EXPECT_EQ(member.fileType, static_cast<unsigned>(AE_IFREG));
+    EXPECT_EQ(member.permissions, 0644);
+    EXPECT_EQ(member.size, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_TRUE(member.bytes == bytes) << "content differs";
+    EXPECT_EQ(member.mtime, 0);
+    EXPECT_EQ(member.uid, 0);
+    EXPECT_EQ(member.gid, 0);
+    EXPECT_EQ(member.owner, "");
+    EXPECT_EQ(member.group, "");
+}
+
+TEST_F(PayloadArchiveTest, VersionEntryFirstThenFilesInListOrder) {
+    struct File {
+        std::string archiveName;
+        std::string bytes;
+    };
+    // Sizes around the 8192-byte chunk, repeated and non-ASCII names, names
+    // at ustar's limits: 100 bytes without a folder part, 255 split at a "/".
+    const std::vector<File> files = {
+        {"empty.bin", ""},
+        {"pkg/one.bin", "x"},
+        {"pkg/chunk.bin", PatternBytes(8192, 2)},
+        {"pkg/three-chunks.bin", PatternBytes(3 * 8192, 3)},
+        {"pkg/odd.bin", PatternBytes(3 * 8192 + 17, 4)},
+        {"pkg/one.bin", "again"},
+        {"固件/数据.bin", "中文"},
+        {"/leading-slash.bin", "s"},
+        {std::string(100, 'n'), "100"},
+        {std::string(154, 'p') + "/" + std::string(100, 'n'), "255"},
+    };
+    std::vector<SourceEntry> entries;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string path = temp_.WriteFile("src/" + std::to_string(i), files[i].bytes);
+        entries.push_back({path, files[i].archiveName, SourceKind::File});
+    }
+
+    const ArchiveContents contents = WriteAndRead("1.2.3.4", entries);
+    EXPECT_EQ(contents.filter, ARCHIVE_FILTER_GZIP);
+    EXPECT_EQ(contents.format, ARCHIVE_FORMAT_TAR_USTAR);
+    ASSERT_THAT(contents.members, SizeIs(files.size() + 1));
+    ExpectPlainFile(contents.members[0], "./user_ver", "1.2.3.4");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ExpectPlainFile(contents.members[i + 1], files[i].archiveName, files[i].bytes);
+    }
+}
+
+TEST_F(PayloadArchiveTest, VersionTextIsStoredExactlyAsTyped) {
+    for (const std::string& text : {std::string(), std::string("1.2.3.4"), std::string(" v1.2\r\n"),
+                                    std::string("not a version"), std::string("a\0b", 3)}) {
+        SCOPED_TRACE(text);
+        const ArchiveContents contents = WriteAndRead(text, {});
+        ASSERT_THAT(contents.members, SizeIs(1));
+        ExpectPlainFile(contents.members[0], "./user_ver", text);
+    }
+}
+
+TEST_F(PayloadArchiveTest, FolderRecordGivesAFolderEntryWithoutData) {
+    const std::string folder = temp_.MakeFolder("pkg");
+    const ArchiveContents contents = WriteAndRead("1", {{folder, "pkg", SourceKind::Directory}});
+    ASSERT_THAT(contents.members, SizeIs(2));
+    EXPECT_EQ(contents.members[1].name, "pkg/");
+    EXPECT_EQ(contents.members[1].fileType, static_cast<unsigned>(AE_IFDIR));
+    EXPECT_EQ(contents.members[1].permissions, 0644);
+    EXPECT_EQ(contents.members[1].bytes, "");
+}
+
+TEST_F(PayloadArchiveTest, SystemTarListsTheWalkedFolder) {
+    temp_.WriteFile("pkg/lib/core.dat", PatternBytes(9000));
+    std::vector<SourceEntry> entries;
+    ASSERT_TRUE(AppendSourceEntries({{temp_.Path("pkg"), SourceKind::Directory}}, entries).ok());
+    ASSERT_TRUE(WritePayloadArchive(ArchivePath().c_str(), "1.0.0.1", entries).ok());
+
+    const std::string command = "tar -tvzf '" + ArchivePath() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listing;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) listing += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << listing;
+
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(listing.substr(start, end - start));
+    }
+    // "-rw-r--r-- 0/0    9000 1970-01-01 00:00 pkg/lib/core.dat"
+    ASSERT_THAT(lines, SizeIs(2)) << listing;
+    EXPECT_THAT(lines[0], MatchesRegex("-rw-r--r-- .* 7 .* \\./user_ver"));
+    EXPECT_THAT(lines[1], MatchesRegex("-rw-r--r-- .* 9000 .* pkg/lib/core\\.dat"));
+}
+
+// Each failure names the file at fault.
+struct FailureCase {
+    std::string label;
+    // Points the record at the file at fault; false, with a reason, when
+    // this machine cannot build the situation.
+    std::function<bool(const TempFolder&, SourceEntry&, std::string& skipReason)> prepare;
+    std::string reason;
+};
+
+void PrintTo(const FailureCase& failureCase, std::ostream* out) { *out << failureCase.label; }
+
+class PayloadArchiveFailureTest : public PayloadArchiveTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PayloadArchiveFailureTest, FailsNamingTheFile) {
+    SourceEntry bad{"", "bad.bin", SourceKind::File};
+    std::string skipReason;
+    if (!GetParam().prepare(temp_, bad, skipReason)) GTEST_SKIP() << skipReason;
+
+    // Good files before and after, so the failure cannot hide among them.
+    const std::vector<SourceEntry> entries = {
+        {temp_.WriteFile("before.bin", "before"), "before.bin", SourceKind::File},
+        bad,
+        {temp_.WriteFile("after.bin", "after"), "after.bin", SourceKind::File},
+    };
+    const Status status = WritePayloadArchive(ArchivePath().c_str(), "1.2.3.4", entries);
+    ASSERT_FALSE(status.ok());
+    EXPECT_THAT(status.message(), HasSubstr("\"" + bad.sourcePath + "\""));
+    EXPECT_THAT(status.message(), HasSubstr(GetParam().reason));
+}
+
+bool UseFirstSysFileThatReadsShort(SourceEntry& entry, std::string& skipReason) {
+    // Attribute files report a size of 4096 and read far fewer bytes.
+    for (const char* path : {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/power/state",
+                             "/sys/kernel/kexec_loaded", "/sys/devices/system/cpu/online"}) {
+        struct stat st;
+        if (stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 4096 && access(path, R_OK) == 0) {
+            entry.sourcePath = path;
+            return true;
+        }
+    }
+    skipReason = "no readable sysfs attribute file here";
+    return false;
+}
+
+const FailureCase kFailureCases[] = {
+    {"Vanished",
+     [](const TempFolder& temp, SourceEntry& entry, std::string&) {
+         entry.sourcePath = temp.WriteFile("gone.bin", "gone");
+         return std::remove(entry.sourcePath.c_str()) == 0;
+     },
+     "cannot read the size of"},
+    {"DanglingLink",
+     [](const TempFolder& temp, SourceEntry& entry, std::string&) {
+         entry.sourcePath = temp.MakeSymlink("dangling", "missing.bin");
+         return true;
+     },
+     "No such file"},
+    {"GrewAfterSizing",  // /proc files report size 0, then read bytes
+     [](const TempFolder&, SourceEntry& entry, std::string&) {
+         entry.sourcePath = "/proc/self/status";
+         return true;
+     },
+     "grew"},
+    {"ShrankAfterSizing", [](const TempFolder&, SourceEntry& entry,
+                             std::string& skipReason) { return UseFirstSysFileThatReadsShort(entry, skipReason); },
+     "shrank"},
+    {"Fifo",
+     [](const TempFolder& temp, SourceEntry& entry, std::string&) {
+         entry.sourcePath = temp.MakeFifo("pipe");
+         return true;
+     },
+     "is a FIFO, not a regular file"},
+    {"Socket",
+     [](const TempFolder& temp, SourceEntry& entry, std::string&) {
+         entry.sourcePath = temp.MakeSocket("sock");
+         return true;
+     },
+     "is a socket, not a regular file"},
+    {"Device",
+     [](const TempFolder&, SourceEntry& entry, std::string&) {
+         entry.sourcePath = "/dev/zero";
+         return true;
+     },
+     "is a device, not a regular file"},
+    {"Folder",
+     [](const TempFolder& temp, SourceEntry& entry, std::string&) {
+         entry.sourcePath = temp.MakeFolder("folder");
+         return true;
+     },
+     "is a folder, not a regular file"},
+    {"Unopenable",  // write-only for everyone, root included
+     [](const TempFolder&, SourceEntry& entry, std::string& skipReason) {
+         entry.sourcePath = "/proc/sys/vm/drop_caches";
+         const int fd = open(entry.sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+         if (fd < 0) return true;
+         close(fd);
+         skipReason = entry.sourcePath + " can be opened for reading here";
+         return false;
+     },
+     "cannot open"},
+    {"NameWithoutFolderPartOver100Bytes",
+     [](const TempFolder& temp, SourceEntry& entry, std::string&) {
+         entry.sourcePath = temp.WriteFile("long.bin", "l");
+         entry.archiveName = std::string(101, 'n');
+         return true;
+     },
+     "Pathname too long"},
+    {"NameOver255Bytes",
+     [](const TempFolder& temp, SourceEntry& entry, std::string&) {
+         entry.sourcePath = temp.WriteFile("long.bin", "l");
+         entry.archiveName = std::string(155, 'p') + "/" + std::string(100, 'n') + "x";
+         return true;
+     },
+     "Pathname too long"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SourceFiles, PayloadArchiveFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return info.param.label; });
+
+TEST_F(PayloadArchiveTest, UnopenableFileFailsForOrdinaryUsers) {
+    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root; the Unopenable case covers it";
+    const std::string locked = temp_.WriteFile("locked.bin", "l");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    const Status status = WritePayloadArchive(ArchivePath().c_str(), "1", {{locked, "locked.bin", SourceKind::File}});
+    ASSERT_FALSE(status.ok());
+    EXPECT_THAT(status.message(), HasSubstr("cannot open \"" + locked + "\""));
+}
+
+TEST_F(PayloadArchiveTest, ArchiveThatCannotBeWrittenFailsNamingIt) {
+    const std::string file = temp_.WriteFile("data.bin", "d");
+    // A missing folder and a folder fail at creation; /dev/full takes the
+    // file but refuses the bytes, which only the close writes out.
+    for (const std::string& archivePath : {temp_.Path("missing/UserApp.bintmp~"), temp_.MakeFolder("folder"),
+                                           std::string("/dev/full")}) {
+        SCOPED_TRACE(archivePath);
+        const Status status = WritePayloadArchive(archivePath.c_str(), "1", {{file, "data.bin", SourceKind::File}});
+        EXPECT_FALSE(status.ok());
+        EXPECT_THAT(status.message(), HasSubstr("\"" + archivePath + "\""));
+    }
+    EXPECT_FALSE(WritePayloadArchive(nullptr, "1", {}).ok());
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "payload/source_walk.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "temp_folder.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+using Record = std::pair<std::string, std::string>;  // sourcePath, archiveName
+
+std::vector<Record> Records(const std::vector<SourceEntry>& entries) {
+    std::vector<Record> records;
+    for (const SourceEntry& entry : entries) {
+        EXPECT_EQ(entry.kind, SourceKind::File) << entry.sourcePath;
+        records.emplace_back(entry.sourcePath, entry.archiveName);
+    }
+    return records;
+}
+
+std::vector<std::string> ArchiveNames(const std::vector<SourceEntry>& entries) {
+    std::vector<std::string> names;
+    for (const SourceEntry& entry : entries) names.push_back(entry.archiveName);
+    return names;
+}
+
+// The names of a folder in the file system's own order, which the walk must keep.
+std::vector<std::string> ListingOrder(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& child : std::filesystem::directory_iterator(folder)) {
+        names.push_back(child.path().filename().string());
+    }
+    return names;
+}
+
+std::vector<SourceEntry> Collect(const std::vector<SourceItem>& items) {
+    std::vector<SourceEntry> entries;
+    const Status status = AppendSourceEntries(items, entries);
+    EXPECT_TRUE(status.ok()) << status.message();
+    return entries;
+}
+
+TEST(BaseNameTest, TakesThePartAfterTheLastSeparator) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/work/readme.txt", "readme.txt"},
+        {"/work/pkg", "pkg"},
+        {"a//b", "b"},
+        {"/work/pkg/", ""},  // a trailing separator: empty, not "pkg"
+        {"/", ""},
+        {"readme.txt", ""},  // no separator: empty, not the whole path
+        {"", ""},
+        {"/work/.config", ".config"},
+        {"/work/固件.bin", "固件.bin"},
+    };
+    for (const auto& [path, expected] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(BaseName(path), expected);
+    }
+}
+
+class SourceWalkTest : public ::testing::Test {
+protected:
+    TempFolder temp_;
+};
+
+TEST_F(SourceWalkTest, FileItemsThenFoldersDepthFirstInListingOrder) {
+    const std::string readme = temp_.WriteFile("work/readme.txt", "readme");
+    temp_.WriteFile("work/pkg/app.cfg", "cfg");
+    temp_.WriteFile("work/pkg/lib/core.dat", "core");
+    temp_.WriteFile("work/pkg/main.dat", "main");
+    const std::string pkg = temp_.Path("work/pkg");
+
+    // The subfolder's files stand where the subfolder was listed among its siblings.
+    std::vector<Record> expected = {{readme, "readme.txt"}};
+    for (const std::string& name : ListingOrder(pkg)) {
+        if (name == "lib") {
+            expected.emplace_back(pkg + "/lib/core.dat", "pkg/lib/core.dat");
+        } else {
+            expected.emplace_back(pkg + "/" + name, "pkg/" + name);
+        }
+    }
+
+    const auto entries = Collect({{readme, SourceKind::File}, {pkg, SourceKind::Directory}});
+    EXPECT_THAT(Records(entries), ElementsAreArray(expected));
+}
+
+TEST_F(SourceWalkTest, AppendsBehindWhatTheListAlreadyHolds) {
+    const std::string file = temp_.WriteFile("a.bin", "a");
+    std::vector<SourceEntry> entries = {{"/earlier", "earlier", SourceKind::File}};
+    ASSERT_TRUE(AppendSourceEntries({{file, SourceKind::File}}, entries).ok());
+    EXPECT_THAT(ArchiveNames(entries), ElementsAre("earlier", "a.bin"));
+}
+
+TEST_F(SourceWalkTest, ListsWithoutFilesGiveNoRecords) {
+    temp_.MakeFolder("empty");
+    temp_.MakeFolder("nested/one/two");
+    temp_.MakeFolder("nested/three");
+    temp_.MakeFifo("special/pipe");
+    temp_.MakeSocket("special/sock");
+    temp_.MakeSymlink("special/null", "/dev/null");
+    temp_.MakeSymlink("special/to-pipe", "pipe");
+
+    EXPECT_THAT(Collect({}), IsEmpty());
+    for (const char* folder : {"empty", "nested", "special"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_THAT(Collect({{temp_.Path(folder), SourceKind::Directory}}), IsEmpty());
+    }
+}
+
+TEST_F(SourceWalkTest, DotNamesAreOrdinaryEntries) {
+    temp_.WriteFile("pkg/.profile", "p");
+    temp_.WriteFile("pkg/.git/config", "c");
+    temp_.WriteFile("pkg/...", "d");
+    const auto entries = Collect({{temp_.Path("pkg"), SourceKind::Directory}});
+    EXPECT_THAT(ArchiveNames(entries), UnorderedElementsAre("pkg/.profile", "pkg/.git/config", "pkg/..."));
+}
+
+TEST_F(SourceWalkTest, SpecialFilesInsideFoldersAreSkipped) {
+    temp_.WriteFile("pkg/data.bin", "d");
+    temp_.MakeFifo("pkg/pipe");
+    temp_.MakeSocket("pkg/sock");
+    temp_.MakeSymlink("pkg/null", "/dev/null");
+    const auto entries = Collect({{temp_.Path("pkg"), SourceKind::Directory}});
+    EXPECT_THAT(ArchiveNames(entries), ElementsAre("pkg/data.bin"));
+}
+
+TEST_F(SourceWalkTest, LinksAreFollowedAndLoopsEndedOnce) {
+    temp_.WriteFile("pkg/sub/data.bin", "d");
+    temp_.WriteFile("other/extra.bin", "e");
+    temp_.MakeSymlink("pkg/sub/up", "..");            // back to the walked folder
+    temp_.MakeSymlink("pkg/sub/self", ".");           // back to itself
+    temp_.MakeSymlink("pkg/sub/root", temp_.Path("pkg"));
+    temp_.MakeSymlink("pkg/other", "../other");       // elsewhere: walked under the link's name
+    temp_.MakeSymlink("pkg/alias.bin", "sub/data.bin");
+    temp_.MakeSymlink("pkg/dangling", "missing.bin"); // kept, so writing it fails loudly
+
+    const auto entries = Collect({{temp_.Path("pkg"), SourceKind::Directory}});
+    EXPECT_THAT(Records(entries),
+                UnorderedElementsAre(Record{temp_.Path("pkg/sub/data.bin"), "pkg/sub/data.bin"},
+                                     Record{temp_.Path("pkg/other/extra.bin"), "pkg/other/extra.bin"},
+                                     Record{temp_.Path("pkg/alias.bin"), "pkg/alias.bin"},
+                                     Record{temp_.Path("pkg/dangling"), "pkg/dangling"}));
+}
+
+TEST_F(SourceWalkTest, RepeatedItemsAndNamesAreKept) {
+    const std::string file = temp_.WriteFile("x/pkg/data.bin", "1");
+    const std::string twin = temp_.WriteFile("y/pkg/data.bin", "2");
+    const auto entries = Collect({{file, SourceKind::File},
+                                  {file, SourceKind::File},
+                                  {twin, SourceKind::File},
+                                  {temp_.Path("x/pkg"), SourceKind::Directory},
+                                  {temp_.Path("y/pkg"), SourceKind::Directory}});
+    EXPECT_THAT(Records(entries), ElementsAre(Record{file, "data.bin"}, Record{file, "data.bin"},
+                                              Record{twin, "data.bin"}, Record{file, "pkg/data.bin"},
+                                              Record{twin, "pkg/data.bin"}));
+}
+
+TEST_F(SourceWalkTest, ItemsAreTakenAsGivenWithoutTesting) {
+    // Items are never tested here: a missing file or a FIFO becomes a record,
+    // and the archive writer reports it.
+    const std::string fifo = temp_.MakeFifo("pipe");
+    const std::string missing = temp_.Path("missing.bin");
+    const auto odd = static_cast<SourceKind>(7);  // anything but Directory counts as a file
+    const auto entries = Collect({{fifo, SourceKind::File}, {missing, odd}});
+    EXPECT_THAT(Records(entries), ElementsAre(Record{fifo, "pipe"}, Record{missing, "missing.bin"}));
+}
+
+TEST_F(SourceWalkTest, TrailingSeparatorGivesAnEmptyPrefix) {
+    temp_.WriteFile("pkg/data.bin", "d");
+    const std::string folder = temp_.Path("pkg/");
+    const auto entries = Collect({{folder, SourceKind::Directory}});
+    EXPECT_THAT(Records(entries), ElementsAre(Record{folder + "/data.bin", "/data.bin"}));
+}
+
+TEST_F(SourceWalkTest, EmptyFolderPathAddsNothing) {
+    std::vector<SourceEntry> entries;
+    EXPECT_TRUE(ExpandDirectory("", "prefix", entries).ok());
+    EXPECT_THAT(entries, IsEmpty());
+}
+
+// Folders that cannot be listed fail, naming the folder, instead of leaving
+// their files silently out of the image.
+TEST_F(SourceWalkTest, FolderItemThatCannotBeListedFails) {
+    const std::string file = temp_.WriteFile("file.bin", "f");
+    for (const std::string& folder : {temp_.Path("missing"), file, file + "/sub"}) {
+        SCOPED_TRACE(folder);
+        std::vector<SourceEntry> entries;
+        const Status status = AppendSourceEntries({{folder, SourceKind::Directory}}, entries);
+        EXPECT_FALSE(status.ok());
+        EXPECT_THAT(status.message(), HasSubstr("\"" + folder + "\""));
+    }
+}
+
+TEST_F(SourceWalkTest, SubfolderTooDeepToOpenFails) {
+    // Deeper than the longest path the system opens: fails even for root.
+    const std::string longName(200, 'd');
+    const int top = open(temp_.MakeFolder("deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(top, 0);
+    int fd = top;
+    std::string path = temp_.Path("deep");
+    std::string tooLong;
+    for (int depth = 0; depth < 24; ++depth) {
+        ASSERT_EQ(mkdirat(fd, longName.c_str(), 0755), 0);
+        const int child = openat(fd, longName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(child, 0);
+        close(fd);
+        fd = child;
+        path += "/" + longName;
+        if (tooLong.empty() && path.size() >= PATH_MAX) tooLong = path;
+    }
+    close(fd);
+    ASSERT_FALSE(tooLong.empty());
+
+    std::vector<SourceEntry> entries;
+    const Status status = ExpandDirectory(temp_.Path("deep"), "deep", entries);
+    EXPECT_FALSE(status.ok());
+    EXPECT_THAT(status.message(), HasSubstr("\"" + tooLong + "\""));
+}
+
+TEST_F(SourceWalkTest, SubfolderWithoutAccessFails) {
+    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root; SubfolderTooDeepToOpenFails covers it";
+    temp_.WriteFile("pkg/locked/data.bin", "d");
+    const std::string locked = temp_.Path("pkg/locked");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    std::vector<SourceEntry> entries;
+    const Status status = ExpandDirectory(temp_.Path("pkg"), "pkg", entries);
+    EXPECT_FALSE(status.ok());
+    EXPECT_THAT(status.message(), HasSubstr("\"" + locked + "\""));
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+// A folder under the system's temporary directory, removed with everything
+// in it when the object ends.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // `relative` below this folder, "/"-joined.
+    std::string Path(const std::string& relative) const;
+
+    // Create below this folder; parent folders are made as needed. Return the full path.
+    std::string MakeFolder(const std::string& relative) const;
+    std::string WriteFile(const std::string& relative, const std::string& bytes) const;
+    std::string MakeSymlink(const std::string& relative, const std::string& target) const;
+    std::string MakeFifo(const std::string& relative) const;
+    std::string MakeSocket(const std::string& relative) const;
+
+private:
+    std::string path_;
+};
+
+// `count` bytes that differ from position to position, so a shifted or
+// repeated chunk shows.
+std::string PatternBytes(std::size_t count, unsigned seed = 1);
