@@ -10,7 +10,7 @@ packages=(
   fonts-wqy-microhei
   libarchive-tools
   clang-14 libclang-rt-14-dev
-  xvfb x11-utils
+  xvfb x11-utils xdotool libxcb1-dev
   desktop-file-utils appstream
   dpkg-dev file
 )

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Starts the real application on its own bare X server, finds its one window
+# "镜像工具", closes it the given way and checks that the process ends cleanly.
+#   smoke_xvfb.sh ZANDREL X11_WINDOW_TOOL escape|close-box [SCREENSHOT.png]
+set -euo pipefail
+app=$1 tool=$2 how=$3 shot=${4:-}
+title=镜像工具
+
+work=$(mktemp -d)
+started=()
+cleanup() {
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- application output:"; cat "$work/app.log" 2>/dev/null || true
+  exit 1
+}
+
+# -displayfd picks a free display and names it once the server takes clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+started+=($!)
+for _ in $(seq 100); do
+  grep -q . "$work/display" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q . "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+export DISPLAY=:$(head -n1 "$work/display")
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+"$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+started+=("$app_pid")
+
+window=
+for _ in $(seq 200); do
+  window=$(xdotool search --onlyvisible --pid "$app_pid" --name "^$title\$" 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled $title within 20 s"
+xprop -id "$window" _NET_WM_NAME | grep -qF "= \"$title\"" ||
+  fail "window title is $(xprop -id "$window" _NET_WM_NAME)"
+# The search also yields the root window, which is no window of the application.
+root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+visible=$(xdotool search --onlyvisible --pid "$app_pid" '' 2>/dev/null |
+  grep -cvx "$((root))" || true)
+[ "$visible" -eq 1 ] || fail "expected one visible window, found $visible"
+echo "found window $window titled $title"
+
+if [ -n "$shot" ]; then
+  sleep 0.5  # let the first paint land
+  "$tool" grab "$window" "$shot" && echo "screenshot: $shot"
+fi
+
+case $how in
+  escape)
+    xdotool windowfocus --sync "$window"
+    xdotool key Escape
+    ;;
+  close-box)
+    "$tool" close "$window"
+    ;;
+  *) fail "unknown way to close: $how" ;;
+esac
+
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the application still runs 10 s after $how"
+status=0
+wait "$app_pid" || status=$?
+[ "$status" -eq 0 ] || fail "the application ended with status $status after $how"
+echo "the application ended after $how"
