@@ -1,0 +1,97 @@
+#include "cli/create_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/exit_codes.h"
+#include "generate/generate_image.h"
+#include "image/version_text.h"
+#include "payload/path_separator.h"
+#include "payload/source_walk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path the dialog's pickers would deliver: absolute, lexically normal,
+// no trailing separator. A relative path would give an empty archive name.
+bool PickerPath(const std::string& argument, std::string& path, std::ostream& err) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(argument, error);
+    if (error) {
+        err << "zandrel-image: cannot make \"" << argument << "\" absolute: " << error.message() << '\n';
+        return false;
+    }
+    path = absolute.lexically_normal().string();
+    while (path.size() > 1 && path.back() == kPathSeparator) {
+        path.pop_back();
+    }
+    return true;
+}
+
+// Each source is what it is on disk: a folder is walked, anything else is a
+// file, which the payload writer checks when it packs it.
+SourceKind KindOnDisk(const std::string& path) {
+    std::error_code error;
+    return fs::is_directory(path, error) ? SourceKind::Directory : SourceKind::File;
+}
+
+std::string Hex32(std::uint32_t value) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+void PrintSummary(const std::string& imagePath, const GenerateSummary& summary, std::ostream& out) {
+    out << "Wrote " << imagePath << '\n'
+        << "  entries:    " << summary.entryCount << " files after ./user_ver\n"
+        << "  payload:    " << summary.payloadLength << " bytes\n"
+        << "  image:      " << summary.imageLength << " bytes\n"
+        << "  version:    " << summary.version[0] << '.' << summary.version[1] << '.' << summary.version[2]
+        << '.' << summary.version[3] << '\n'
+        << "  header CRC: " << Hex32(summary.headerCrc) << '\n'
+        << "  data CRC:   " << Hex32(summary.dataCrc) << '\n';
+}
+
+}  // namespace
+
+int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.imagePath.empty()) {
+        err << "zandrel-image: the image path given with --output is empty\n";
+        return kExitUsage;
+    }
+    std::vector<SourceItem> items;
+    for (const std::string& source : options.sources) {
+        if (source.empty()) {
+            err << "zandrel-image: a SOURCE is empty\n";
+            return kExitUsage;
+        }
+        std::string path;
+        if (!PickerPath(source, path, err)) {
+            return kExitUsage;
+        }
+        const SourceKind kind = KindOnDisk(path);
+        items.push_back(SourceItem{std::move(path), kind});
+    }
+
+    GenerateRequest request;
+    request.imagePath = options.imagePath;
+    request.versionText = options.versionText;
+    if (!ParseVersionText(options.versionText, request.versionNumbers)) {
+        err << "zandrel-image: warning: the version text \"" << options.versionText
+            << "\" does not have four parts separated by \".\"; the image carries version 0.0.0.0\n";
+    }
+    if (Status collected = AppendSourceEntries(items, request.entries); !collected.ok()) {
+        err << "zandrel-image: " << collected.message() << '\n';
+        return kExitFailure;
+    }
+
+    GenerateSummary summary;
+    if (Status generated = GenerateImage(request, &summary); !generated.ok()) {
+        err << "zandrel-image: " << generated.message() << '\n';
+        return kExitFailure;
+    }
+    PrintSummary(options.imagePath, summary, out);
+    return kExitOk;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct CreateOptions {
+    std::string imagePath;
+    std::string versionText;
+    std::vector<std::string> sources;  // folders or files, in the order given
+};
+
+// Builds the image the dialog would build from the same list, prints a
+// summary on `out` and returns an exit code; reasons go to `err`.
+int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err);

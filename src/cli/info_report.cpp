@@ -1,0 +1,146 @@
+#include "cli/info_report.h"
+
+#include <cstdio>
+#include <iomanip>
+
+#include "cli/text_escape.h"
+
+namespace {
+
+std::string Hex32(std::uint32_t value) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+std::string Octal(std::uint32_t permissions) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", permissions);
+    return text;
+}
+
+const char* VerdictText(CheckVerdict verdict) {
+    switch (verdict) {
+        case CheckVerdict::Passed:
+            return "passed";
+        case CheckVerdict::Failed:
+            return "failed";
+        case CheckVerdict::NotChecked:
+            return "not checked";
+    }
+    return "not checked";
+}
+
+const char* TypeText(PayloadEntryType type) {
+    switch (type) {
+        case PayloadEntryType::File:
+            return "file";
+        case PayloadEntryType::Directory:
+            return "folder";
+        case PayloadEntryType::Other:
+            return "other";
+    }
+    return "other";
+}
+
+std::string VersionNumbers(const ImageReport& report) {
+    std::string text;
+    for (int i = 0; i < kVersionCount; ++i) {
+        text += (i == 0 ? "" : ".") + std::to_string(report.version[i]);
+    }
+    return text;
+}
+
+void PrintField(std::ostream& out, const char* label, const std::string& value) {
+    out << std::left << std::setw(17) << label << value << '\n';
+}
+
+}  // namespace
+
+std::string UnpassedChecks(const ImageReport& report) {
+    std::string names;
+    for (const ImageCheck& check : report.checks) {
+        if (check.verdict != CheckVerdict::Passed) {
+            names += (names.empty() ? "" : ", ") + check.name;
+        }
+    }
+    return names;
+}
+
+void PrintReportText(const std::string& path, const ImageReport& report, std::ostream& out) {
+    PrintField(out, "Image:", EscapeForTerminal(path));
+    PrintField(out, "Length:", std::to_string(report.fileLength) + " bytes");
+    if (report.headerPresent) {
+        PrintField(out, "Version:", VersionNumbers(report));
+        PrintField(out, "Payload length:", std::to_string(report.payloadLength) + " bytes");
+        PrintField(out, "Data length:", std::to_string(report.dataLength) + " bytes");
+        PrintField(out, "Header CRC:", Hex32(report.headerCrc));
+        PrintField(out, "Data CRC:", Hex32(report.dataCrc));
+    }
+    const PayloadListing& payload = report.payload;
+    if (report.payloadListed && payload.versionEntryFirst) {
+        PrintField(out, "Version text:",
+                   "\"" + EscapeForTerminal(payload.versionText) + "\"" +
+                       (payload.versionTextComplete ? "" : " (cut short)"));
+    }
+
+    out << "\nChecks:\n";
+    for (const ImageCheck& check : report.checks) {
+        out << "  " << std::left << std::setw(13) << VerdictText(check.verdict) << std::setw(21) << check.name
+            << EscapeForTerminal(check.detail) << '\n';
+    }
+
+    if (report.payloadListed) {
+        out << "\nEntries: " << payload.entries.size() << '\n';
+        for (const PayloadEntryInfo& entry : payload.entries) {
+            out << "  " << std::left << std::setw(7) << TypeText(entry.type) << Octal(entry.permissions) << ' '
+                << std::right << std::setw(12) << entry.size << "  " << EscapeForTerminal(entry.name) << '\n';
+        }
+    }
+
+    out << '\n' << (report.sound() ? "Sound image.\n" : "NOT a sound image: " + UnpassedChecks(report) + "\n");
+}
+
+void PrintReportJson(const std::string& path, const ImageReport& report, std::ostream& out) {
+    out << "{\n  \"file\": " << JsonString(path) << ",\n  \"length\": " << report.fileLength
+        << ",\n  \"sound\": " << (report.sound() ? "true" : "false") << ",\n  \"header\": ";
+    if (report.headerPresent) {
+        out << "{\"headerCrc\": \"" << Hex32(report.headerCrc) << "\", \"dataCrc\": \"" << Hex32(report.dataCrc)
+            << "\", \"marker\": " << static_cast<unsigned int>(report.marker)
+            << ", \"payloadLength\": " << report.payloadLength << ", \"dataLength\": " << report.dataLength
+            << ", \"version\": [" << report.version[0] << ", " << report.version[1] << ", " << report.version[2]
+            << ", " << report.version[3] << "]}";
+    } else {
+        out << "null";
+    }
+
+    out << ",\n  \"checks\": [";
+    const char* separator = "\n";
+    for (const ImageCheck& check : report.checks) {
+        out << separator << "    {\"name\": " << JsonString(check.name) << ", \"verdict\": \""
+            << VerdictText(check.verdict) << "\", \"detail\": " << JsonString(check.detail) << "}";
+        separator = ",\n";
+    }
+    out << "\n  ],\n  \"payload\": ";
+
+    if (!report.payloadListed) {
+        out << "null\n}\n";
+        return;
+    }
+    const PayloadListing& payload = report.payload;
+    out << "{\n    \"versionText\": ";
+    if (payload.versionEntryFirst) {
+        out << JsonString(payload.versionText);
+    } else {
+        out << "null";
+    }
+    out << ",\n    \"versionTextComplete\": " << (payload.versionTextComplete ? "true" : "false")
+        << ",\n    \"entries\": [";
+    separator = "\n";
+    for (const PayloadEntryInfo& entry : payload.entries) {
+        out << separator << "      {\"name\": " << JsonString(entry.name) << ", \"type\": \"" << TypeText(entry.type)
+            << "\", \"mode\": \"" << Octal(entry.permissions) << "\", \"size\": " << entry.size << "}";
+        separator = ",\n";
+    }
+    out << "\n    ]\n  }\n}\n";
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "generate/image_reader.h"
+
+// The report of `zandrel-image info`, for people and for programs.
+void PrintReportText(const std::string& path, const ImageReport& report, std::ostream& out);
+void PrintReportJson(const std::string& path, const ImageReport& report, std::ostream& out);
+
+// "header CRC, data CRC" and the like: the checks that did not pass.
+std::string UnpassedChecks(const ImageReport& report);

@@ -1,0 +1,39 @@
+#include "cli/zandrel_image_tool.h"
+
+#include <CLI/CLI.hpp>
+
+#include "cli/create_command.h"
+#include "cli/exit_codes.h"
+#include "cli/info_command.h"
+
+int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CLI::App app("Packs files into a firmware update image and reads images back.", "zandrel-image");
+    app.set_version_flag("--version", std::string("zandrel-image ") + ZANDREL_VERSION);
+    app.require_subcommand(1);
+
+    CreateOptions create;
+    CLI::App* createCommand = app.add_subcommand(
+        "create", "Pack folders (walked) and files, in the order given, into an image.");
+    createCommand->add_option("-o,--output", create.imagePath, "Path of the image file to write")
+        ->required();
+    createCommand->add_option("--version-text", create.versionText,
+                              "Version text a.b.c.d, stored in ./user_ver and in the header");
+    createCommand->add_option("SOURCE", create.sources, "Folders and files to pack");
+
+    InfoOptions info;
+    CLI::App* infoCommand = app.add_subcommand("info", "Check an image and list its payload.");
+    infoCommand->add_option("IMAGE", info.imagePath, "Image file to read")->required();
+    infoCommand->add_flag("--json", info.json, "Print the report as JSON");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error, out, err);
+        return code == 0 ? kExitOk : kExitUsage;
+    }
+
+    if (createCommand->parsed()) {
+        return RunCreate(create, out, err);
+    }
+    return RunInfo(info, out, err);
+}
