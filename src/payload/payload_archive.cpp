@@ -94,12 +94,12 @@ Status WriteFileData(struct archive* archive, const std::string& path, std::int6
 
 Status WriteSourceEntry(struct archive* archive, const SourceEntry& entry, std::vector<char>& buffer) {
     const std::string what = Quoted(entry.sourcePath);
-    // The size is taken first and goes into the header; the file is opened only after it.
     if (entry.kind == SourceKind::Directory) {
         // The walk never records folders; a folder record gets a header and no data.
         if (Status folder = CheckFolder(entry.sourcePath); !folder.ok()) return folder;
         return WriteEntryHeader(archive, entry.archiveName, 0, AE_IFDIR, what);
     }
+    // The size is taken first and goes into the header; the file is opened only after it.
     std::int64_t size = 0;
     if (Status sized = QueryRegularFileSize(entry.sourcePath, size); !sized.ok()) return sized;
     if (Status header = WriteEntryHeader(archive, entry.archiveName, size, AE_IFREG, what); !header.ok()) {
@@ -145,7 +145,7 @@ Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
         if (Status written = WriteSourceEntry(archive.get(), entry, buffer); !written.ok()) return written;
     }
 
-    // Buffered bytes reach the disk only here, so a full disk shows only here.
+    // The last blocks reach the disk only here, so a full disk may show only here.
     if (archive_write_close(archive.get()) != ARCHIVE_OK) {
         return Status::Failure("cannot finish the payload archive " + archiveName + ": " +
                                ArchiveError(archive.get()));

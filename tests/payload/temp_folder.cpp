@@ -36,9 +36,10 @@ void RemoveContents(int fd) {
     }
     for (const std::string& name : names) {
         if (unlinkat(dirfd(dir), name.c_str(), 0) == 0) continue;
+        // Only folders are left; a test may have locked one.
+        fchmodat(dirfd(dir), name.c_str(), 0700, 0);
         const int child = openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (child < 0) continue;
-        fchmod(child, 0700);  // a test may have locked a folder
         RemoveContents(child);
         unlinkat(dirfd(dir), name.c_str(), AT_REMOVEDIR);
     }
