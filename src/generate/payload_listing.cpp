@@ -65,6 +65,11 @@ PayloadEntryType TypeOf(struct archive_entry* entry) {
     }
 }
 
+// ID1, ID2 and the deflate method of a gzip member header.
+bool StartsAsGzip(const std::uint8_t* data, std::size_t size) {
+    return size >= 3 && data[0] == 0x1F && data[1] == 0x8B && data[2] == 0x08;
+}
+
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 class Lister {
@@ -210,26 +215,32 @@ PayloadListing ListPayload(const std::uint8_t* data, std::size_t size, const Pay
         return listing;
     }
     MemoryInput input{data, size, 0, limits.maxUnpackedBytes};
-    if (archive_read_open(archive.get(), &input, nullptr, ReadSlice, nullptr) != ARCHIVE_OK) {
-        listing.readProblem = ErrorText(archive.get());
-        listing.compressionProblem = "the payload cannot be opened: " + listing.readProblem;
-        listing.formatProblem = listing.compressionProblem;
-        return listing;
-    }
+    // Opening already picks the filters and, from the first bytes, the format.
+    const bool opened = archive_read_open(archive.get(), &input, nullptr, ReadSlice, nullptr) == ARCHIVE_OK;
+    const std::string openProblem = opened ? std::string() : ErrorText(archive.get());
 
-    // The filters are chosen when the archive is opened: gzip, then the raw input.
-    listing.gzip = archive_filter_count(archive.get()) == 2 &&
-                   archive_filter_code(archive.get(), 0) == ARCHIVE_FILTER_GZIP;
+    // Filters from the format outwards: gzip, then the raw input. A failed
+    // open drops them, and libarchive fails to open a gzip stream that ends
+    // within its first block, so then the stream's own magic decides.
+    listing.gzip = opened ? archive_filter_count(archive.get()) == 2 &&
+                                archive_filter_code(archive.get(), 0) == ARCHIVE_FILTER_GZIP
+                          : StartsAsGzip(data, size);
 
     Lister lister(archive.get(), limits, listing);
-    lister.Run();
+    if (opened) {
+        lister.Run();
+    } else {
+        listing.readProblem = "the payload cannot be read as a tar archive: " + openProblem;
+    }
 
     listing.ustar = !listing.entries.empty() && !lister.sawNonUstar();
     listing.allRegularFiles = listing.entriesProblem.empty();
     if (!listing.gzip) {
         listing.compressionProblem = "the payload is not gzip-compressed";
     }
-    if (listing.entries.empty()) {
+    if (!opened) {
+        listing.formatProblem = listing.readProblem;
+    } else if (listing.entries.empty()) {
         listing.formatProblem = "the payload holds no tar entry";
     } else if (lister.sawNonUstar()) {
         listing.formatProblem = lister.nonUstar();

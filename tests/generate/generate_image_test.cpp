@@ -1,0 +1,331 @@
+#include <archive.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "generate/generate_image.h"
+#include "generate/image_bytes.h"
+#include "generate/image_reader.h"
+#include "image/byte_order.h"
+#include "image/crc32.h"
+#include "image/version_text.h"
+#include "payload/archive_reader.h"
+#include "payload/source_walk.h"
+#include "payload/temp_folder.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr char kTemporarySuffix[] = "tmp~";
+
+std::uint32_t BigEndianAt(const std::string& bytes, std::size_t offset) {
+    return LoadBigEndian32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset);
+}
+
+class GenerateImageTest : public ::testing::Test {
+protected:
+    // The request the dialog would make from these source-list items.
+    GenerateRequest Request(const std::string& imagePath, const std::string& versionText,
+                            const std::vector<SourceItem>& items = {}) {
+        GenerateRequest request;
+        request.imagePath = imagePath;
+        request.versionText = versionText;
+        ParseVersionText(versionText, request.versionNumbers);
+        const Status collected = AppendSourceEntries(items, request.entries);
+        EXPECT_TRUE(collected.ok()) << collected.message();
+        return request;
+    }
+
+    // Files with the corners that matter: empty, a multiple of the 8 KiB
+    // read size, binary, a multi-byte name, a nested folder.
+    std::vector<SourceItem> Tree() {
+        folder_.WriteFile("src/readme.txt", "read me\n");
+        folder_.WriteFile("src/pkg/app.cfg", "key=value\n");
+        folder_.WriteFile("src/pkg/lib/core.dat", PatternBytes(20000));
+        folder_.WriteFile("src/pkg/empty", "");
+        folder_.WriteFile("src/pkg/exact", PatternBytes(16384, 7));
+        folder_.WriteFile("src/pkg/数据.bin", PatternBytes(100, 3));
+        return {{folder_.Path("src/readme.txt"), SourceKind::File}, {folder_.Path("src/pkg"), SourceKind::Directory}};
+    }
+
+    std::string ImagePath() const { return folder_.Path("out/UserApp.bin"); }
+    std::string TempPath() const { return ImagePath() + kTemporarySuffix; }
+
+    void SetUp() override { folder_.MakeFolder("out"); }
+
+    TempFolder folder_;
+};
+
+// Reads the image's payload back with libarchive's own reader.
+ArchiveContents PayloadOf(const std::string& image, const TempFolder& folder) {
+    const std::string path =
+        folder.WriteFile("payload.tgz", image.substr(kImageHeaderSize, image.size() - kImageOverhead));
+    ArchiveContents contents;
+    EXPECT_TRUE(ReadArchive(path, contents));
+    return contents;
+}
+
+TEST_F(GenerateImageTest, ImageOfARealTreeAgreesWithTheReaderAndLibarchive) {
+    GenerateRequest request = Request(ImagePath(), "1.2.3.4", Tree());
+    GenerateSummary summary;
+    const Status status = GenerateImage(request, &summary);
+    ASSERT_TRUE(status.ok()) << status.message();
+    EXPECT_FALSE(PathExists(TempPath()));
+
+    const std::string image = ReadBytes(ImagePath());
+    ImageReport report;
+    ASSERT_TRUE(InspectImageFile(ImagePath(), report).ok());
+    EXPECT_TRUE(report.sound()) << ::testing::PrintToString(UnpassedCheckNames(report));
+
+    // Header fields: the summary, the reader and the bytes at their offsets agree.
+    EXPECT_EQ(summary.imageLength, static_cast<std::int32_t>(image.size()));
+    EXPECT_EQ(summary.payloadLength, static_cast<std::int64_t>(image.size() - kImageOverhead));
+    EXPECT_EQ(BigEndianAt(image, kPayloadLengthOffset), summary.payloadLength);
+    EXPECT_EQ(report.payloadLength, summary.payloadLength);
+    EXPECT_EQ(report.dataLength, summary.payloadLength + 4);
+    EXPECT_EQ(report.headerCrc, summary.headerCrc);
+    EXPECT_EQ(report.dataCrc, summary.dataCrc);
+    EXPECT_EQ(BigEndianAt(image, kDataCrcOffset), summary.dataCrc);
+    EXPECT_EQ(Crc32(image.data() + kImageHeaderSize, static_cast<std::uint32_t>(image.size() - kImageHeaderSize)),
+              summary.dataCrc);
+    EXPECT_THAT(summary.version, ElementsAre(1, 2, 3, 4));
+    EXPECT_THAT(report.version, ElementsAre(1, 2, 3, 4));
+    EXPECT_EQ(summary.entryCount, request.entries.size());
+
+    // Entries: libarchive's reader, our reader and the files on disk agree.
+    const ArchiveContents contents = PayloadOf(image, folder_);
+    EXPECT_EQ(contents.filter, ARCHIVE_FILTER_GZIP);
+    EXPECT_EQ(contents.format, ARCHIVE_FORMAT_TAR_USTAR);
+    ASSERT_EQ(contents.members.size(), request.entries.size() + 1);
+    ASSERT_EQ(report.payload.entries.size(), contents.members.size());
+    EXPECT_EQ(contents.members[0].name, "./user_ver");
+    EXPECT_EQ(contents.members[0].bytes, "1.2.3.4");
+    EXPECT_EQ(report.payload.versionText, "1.2.3.4");
+    for (std::size_t i = 0; i < contents.members.size(); ++i) {
+        const ArchiveMember& member = contents.members[i];
+        const PayloadEntryInfo& listed = report.payload.entries[i];
+        SCOPED_TRACE(member.name);
+        EXPECT_EQ(listed.name, member.name);
+        EXPECT_EQ(listed.size, member.size);
+        EXPECT_EQ(listed.permissions, static_cast<std::uint32_t>(member.permissions));
+        EXPECT_EQ(member.permissions, 0644);
+        if (i > 0) {
+            EXPECT_EQ(member.name, request.entries[i - 1].archiveName);
+            EXPECT_EQ(member.bytes, ReadBytes(request.entries[i - 1].sourcePath));
+        }
+    }
+}
+
+TEST_F(GenerateImageTest, VersionTextGivesTheHeaderNumbersOrZeros) {
+    struct Case {
+        std::string text;
+        std::int32_t version[kVersionCount];
+    };
+    const Case cases[] = {{"1.2.3.4", {1, 2, 3, 4}}, {"1.2.3", {0, 0, 0, 0}}, {"", {0, 0, 0, 0}},
+                          {"-1.0.0.2147483648", {-1, 0, 0, 2147483647}}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE("version text \"" + test.text + "\"");
+        ASSERT_TRUE(GenerateImage(Request(ImagePath(), test.text)).ok());
+        const std::string image = ReadBytes(ImagePath());
+        for (int i = 0; i < kVersionCount; ++i) {
+            EXPECT_EQ(static_cast<std::int32_t>(BigEndianAt(image, kVersionOffset + 4 * i)), test.version[i]);
+        }
+        const ImageReport report = InspectBytes(image);
+        EXPECT_TRUE(report.sound());
+        EXPECT_EQ(report.payload.versionText, test.text);
+    }
+}
+
+TEST_F(GenerateImageTest, EmptySourceListGivesAnImageOfTheVersionEntryAlone) {
+    GenerateSummary summary;
+    ASSERT_TRUE(GenerateImage(Request(ImagePath(), "1.0.0.0"), &summary).ok());
+    EXPECT_EQ(summary.entryCount, 0u);
+    const ArchiveContents contents = PayloadOf(ReadBytes(ImagePath()), folder_);
+    ASSERT_EQ(contents.members.size(), 1u);
+    EXPECT_EQ(contents.members[0].name, "./user_ver");
+}
+
+TEST_F(GenerateImageTest, ReplacesAnExistingImageAndALeftoverTemporaryFile) {
+    folder_.WriteFile("out/UserApp.bin", "an older image");
+    ASSERT_EQ(::chmod(ImagePath().c_str(), 0600), 0);
+    folder_.WriteFile("out/UserApp.bintmp~", std::string(100000, 'L'));
+
+    ASSERT_TRUE(GenerateImage(Request(ImagePath(), "2.0.0.0", Tree())).ok());
+    EXPECT_TRUE(InspectBytes(ReadBytes(ImagePath())).sound());
+    EXPECT_FALSE(PathExists(TempPath()));
+    struct stat info;
+    ASSERT_EQ(::stat(ImagePath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the replaced image keeps its permissions";
+}
+
+TEST_F(GenerateImageTest, LeftoverTemporaryLinkIsNotWrittenThrough) {
+    const std::string victim = folder_.WriteFile("victim", "keep me");
+    folder_.MakeSymlink("out/UserApp.bintmp~", victim);
+    ASSERT_TRUE(GenerateImage(Request(ImagePath(), "1.2.3.4")).ok());
+    EXPECT_EQ(ReadBytes(victim), "keep me");
+    EXPECT_FALSE(PathExists(TempPath()));
+}
+
+TEST_F(GenerateImageTest, ImagePathOf251BytesIsTheLongestThatWorks) {
+    const std::string stem = folder_.Path("out/");
+    ASSERT_LT(stem.size(), 200u);
+    const std::string longest = stem + std::string(251 - stem.size(), 'i');
+    ASSERT_EQ(longest.size(), 251u);
+    const Status status = GenerateImage(Request(longest, "1.2.3.4"));
+    ASSERT_TRUE(status.ok()) << status.message();
+    EXPECT_TRUE(InspectBytes(ReadBytes(longest)).sound());
+    EXPECT_FALSE(PathExists(longest + kTemporarySuffix));
+}
+
+TEST_F(GenerateImageTest, RequestsRefusedBeforeAnythingIsWritten) {
+    const std::string stem = folder_.Path("out/");
+    struct Case {
+        const char* what;
+        GenerateRequest request;
+        std::string reason;
+    };
+    GenerateRequest threeNumbers = Request(ImagePath(), "1.2.3.4");
+    threeNumbers.versionNumbers.pop_back();
+    const Case cases[] = {
+        {"empty image path", Request("", "1.2.3.4"), "no image path"},
+        {"image path of 252 bytes", Request(stem + std::string(252 - stem.size(), 'i'), "1.2.3.4", Tree()),
+         "252 bytes long; at most 251"},
+        {"three version numbers", threeNumbers, "got 3"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const Status status = GenerateImage(test.request);
+        EXPECT_FALSE(status.ok());
+        EXPECT_THAT(status.message(), HasSubstr(test.reason));
+        EXPECT_TRUE(std::filesystem::is_empty(folder_.Path("out")));
+    }
+}
+
+// After a failed run the image path is exactly as it was and no temporary file is left.
+class FailedRunTest : public GenerateImageTest {
+protected:
+    void ExpectFailureLeavingNoTrace(const GenerateRequest& request, const std::string& reason) {
+        const bool existed = PathExists(request.imagePath);
+        const std::string before = existed && !std::filesystem::is_directory(request.imagePath)
+                                       ? ReadBytes(request.imagePath)
+                                       : std::string();
+        const Status status = GenerateImage(request);
+        EXPECT_FALSE(status.ok());
+        EXPECT_THAT(status.message(), HasSubstr(reason));
+        EXPECT_EQ(PathExists(request.imagePath), existed);
+        if (existed && !std::filesystem::is_directory(request.imagePath)) {
+            EXPECT_EQ(ReadBytes(request.imagePath), before);
+        }
+        EXPECT_FALSE(PathExists(request.imagePath + kTemporarySuffix));
+    }
+};
+
+TEST_F(FailedRunTest, ImagePathNamingAFolder) {
+    folder_.MakeFolder("out/UserApp.bin");
+    ExpectFailureLeavingNoTrace(Request(ImagePath(), "1.2.3.4", Tree()), "Is a directory");
+    EXPECT_TRUE(std::filesystem::is_directory(ImagePath()));
+}
+
+TEST_F(FailedRunTest, ImageFolderThatDoesNotExist) {
+    const std::string imagePath = folder_.Path("missing/UserApp.bin");
+    ExpectFailureLeavingNoTrace(Request(imagePath, "1.2.3.4", Tree()), "No such file or directory");
+    EXPECT_FALSE(PathExists(folder_.Path("missing")));
+}
+
+// Undoes a mount made by a test, also when the test stops early.
+struct MountGuard {
+    std::string path;
+    ~MountGuard() {
+        if (!path.empty()) {
+            ::umount2(path.c_str(), MNT_DETACH);
+        }
+    }
+};
+
+TEST_F(FailedRunTest, ExistingImageThatCannotBeWrittenInAWritableFolder) {
+    folder_.WriteFile("out/UserApp.bin", "the image that stands");
+    MountGuard readOnly;
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(ImagePath().c_str(), 0444), 0);
+    } else {
+        // Root ignores permission bits; a read-only bind mount of the file stops it.
+        if (::mount(ImagePath().c_str(), ImagePath().c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            GTEST_SKIP() << "cannot bind-mount the image read-only here: " << std::strerror(errno);
+        }
+        readOnly.path = ImagePath();
+        if (::mount(nullptr, ImagePath().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            GTEST_SKIP() << "cannot remount the image read-only here: " << std::strerror(errno);
+        }
+    }
+    folder_.WriteFile("out/UserApp.bintmp~", "leftover");
+    ExpectFailureLeavingNoTrace(Request(ImagePath(), "1.2.3.4", Tree()), "for writing");
+}
+
+TEST_F(FailedRunTest, SourceThatVanishes) {
+    folder_.WriteFile("out/UserApp.bin", "the image that stands");
+    const std::vector<SourceItem> items = Tree();
+    GenerateRequest request = Request(ImagePath(), "1.2.3.4", items);
+    ASSERT_EQ(::unlink(folder_.Path("src/pkg/exact").c_str()), 0);
+    ExpectFailureLeavingNoTrace(request, folder_.Path("src/pkg/exact"));
+}
+
+// A tiny tmpfs that the test mounts itself, so the disk really runs full.
+class FullDiskTest : public FailedRunTest {
+protected:
+    void SetUp() override {
+        FailedRunTest::SetUp();
+        disk_ = folder_.MakeFolder("disk");
+        if (::mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            GTEST_SKIP() << "cannot mount a small tmpfs to fill: " << std::strerror(errno);
+        }
+        mounted_.path = disk_;
+    }
+
+    std::string disk_;
+    MountGuard mounted_;
+};
+
+TEST_F(FullDiskTest, EveryRunEitherWritesASoundImageOrLeavesNoTrace) {
+    // An older image takes part of the space. As the source grows in small
+    // steps, the runs fail first while the finished image is written (the
+    // payload still fits, the 192 bytes more do not) and then while the
+    // payload is written.
+    const std::string imagePath = disk_ + "/UserApp.bin";
+    const std::string older = PatternBytes(20000, 9);
+    folder_.WriteFile("disk/UserApp.bin", older);
+    int imageFailures = 0;
+    int payloadFailures = 0;
+    for (std::size_t size = 40000; size <= 48000; size += 50) {
+        SCOPED_TRACE("source of " + std::to_string(size) + " bytes");
+        // These bytes do not compress, so the payload is about as large as the source.
+        folder_.WriteFile("src/noise", PatternBytes(size, static_cast<unsigned>(size)));
+        const GenerateRequest request =
+            Request(imagePath, "1.2.3.4", {{folder_.Path("src/noise"), SourceKind::File}});
+        const Status status = GenerateImage(request);
+        if (status.ok()) {
+            EXPECT_TRUE(InspectBytes(ReadBytes(imagePath)).sound());
+            folder_.WriteFile("disk/UserApp.bin", older);
+        } else if (status.message().find("payload archive") != std::string::npos) {
+            ++payloadFailures;
+        } else {
+            ++imageFailures;
+            EXPECT_THAT(status.message(), HasSubstr("No space left on device"));
+        }
+        if (!status.ok()) {
+            EXPECT_EQ(ReadBytes(imagePath), older);
+        }
+        EXPECT_FALSE(PathExists(imagePath + kTemporarySuffix));
+    }
+    EXPECT_GT(imageFailures, 0);
+    EXPECT_GT(payloadFailures, 0);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "generate/image_reader.h"
+
+// Images and payloads as byte strings, made in the test itself so that
+// damaged and hostile ones can be built on purpose.
+
+std::string ReadBytes(const std::string& path);
+bool PathExists(const std::string& path);  // anything at all, a dangling link included
+
+struct MemberSpec {
+    std::string name;
+    std::string data;
+    unsigned int fileType = 0100000;  // AE_IFREG
+};
+
+// An archive in memory through libarchive's writer; `format` and `filter`
+// are ARCHIVE_FORMAT_* and ARCHIVE_FILTER_* codes.
+std::string MakeArchive(const std::vector<MemberSpec>& members, int format, int filter);
+// The payload our writer makes: gzip ustar, "./user_ver" first.
+std::string MakePayload(const std::string& versionText, const std::vector<MemberSpec>& files);
+
+// Header, payload and trailer, with both CRCs right.
+std::string SealImage(const std::string& payload, const std::int32_t (&version)[kVersionCount]);
+// Recomputes both CRCs over whatever the image holds now.
+void Reseal(std::string& image);
+
+ImageReport InspectBytes(const std::string& image, const PayloadLimits& limits = {});
+// The names of the checks that did not pass.
+std::vector<std::string> UnpassedCheckNames(const ImageReport& report);
