@@ -1,0 +1,130 @@
+#include "platform/dialog.h"
+
+#include <QPaintEvent>
+
+#include "platform/dialog_window.h"
+#include "platform/modal_services.h"
+#include "platform/resources.h"
+#include "platform/win_app.h"
+#include "platform/window_styles.h"
+
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
+    if (control.GetSafeHwnd() == nullptr) {
+        control.Attach(pDX->m_pDlgWnd->GetDlgItem(id));
+    }
+}
+
+void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
+    if (pDX->m_bSaveAndValidate) {
+        value = pDX->m_pDlgWnd->GetDlgItemText(id);
+    } else {
+        pDX->m_pDlgWnd->SetDlgItemText(id, value);
+    }
+}
+
+CDialogEx::CDialogEx(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
+
+CDialogEx::~CDialogEx() = default;
+
+INT_PTR CDialogEx::DoModal() {
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(m_nIDTemplate);
+    if (dialogTemplate == nullptr) {
+        return -1;
+    }
+    // Without a parent the main window owns the dialog, unless it is the main window.
+    CWnd* owner = m_pParentWnd;
+    if (owner == nullptr && AfxGetMainWnd() != this) {
+        owner = AfxGetMainWnd();
+    }
+    std::unique_ptr<DialogWindow> window =
+        BuildDialogWindow(*dialogTemplate, *this, owner != nullptr ? owner->GetSafeHwnd() : nullptr);
+    m_window = window.get();
+    Attach(window.get());
+
+    if (OnInitDialog()) {
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if ((child->property(kWindowStyleProperty).toUInt() & WS_TABSTOP) != 0 && child->isEnabled()) {
+                child->setFocus();
+                break;
+            }
+        }
+    }
+    const int result = AfxGetModalServices().RunDialog(*window);
+
+    Detach();
+    m_window = nullptr;
+    window.reset();
+    // A main window that is gone is no longer the main window.
+    if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+    }
+    return result;
+}
+
+void CDialogEx::EndDialog(int result) {
+    if (m_window != nullptr) {
+        m_window->done(result);
+    }
+}
+
+bool CDialogEx::UpdateData(bool saveAndValidate) {
+    CDataExchange exchange(this, saveAndValidate);
+    DoDataExchange(&exchange);
+    return true;
+}
+
+bool CDialogEx::OnCmdMsg(UINT id) {
+    if (CWnd::OnCmdMsg(id)) {
+        return true;
+    }
+    if (id == IDOK) {
+        OnOK();
+        return true;
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return true;
+    }
+    CWinApp* app = AfxGetApp();
+    return app != nullptr && app->OnCmdMsg(id);
+}
+
+bool CDialogEx::OnInitDialog() {
+    UpdateData(false);
+    return true;
+}
+
+void CDialogEx::DoDataExchange(CDataExchange*) {}
+
+void CDialogEx::OnOK() {
+    if (UpdateData(true)) {
+        EndDialog(IDOK);
+    }
+}
+
+void CDialogEx::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialogEx::OnPaint() {
+    if (m_window != nullptr && m_paintEvent != nullptr) {
+        m_window->DefaultPaint(m_paintEvent);
+    }
+}
+
+const MessageMap* CDialogEx::GetThisMessageMap() {
+    static const MessageMap map{CWnd::GetThisMessageMap(), {}};
+    return &map;
+}
+
+const MessageMap* CDialogEx::GetMessageMap() const { return GetThisMessageMap(); }
+
+void CDialogEx::DispatchPaint(QPaintEvent* event) {
+    m_paintEvent = event;
+    if (const MessageMapEntry* entry = FindMessageEntry(MessageKind::Paint, 0)) {
+        (this->*std::get<CommandHandler>(entry->handler))();
+    } else {
+        OnPaint();
+    }
+    m_paintEvent = nullptr;
+}
+
+void CDialogEx::OpenWindowMenu(const QPoint& globalPosition) { TrackSystemMenu(globalPosition); }

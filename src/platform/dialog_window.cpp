@@ -1,0 +1,163 @@
+#include "platform/dialog_window.h"
+
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "platform/dialog.h"
+#include "platform/resources.h"
+#include "platform/window_styles.h"
+
+DialogWindow::DialogWindow(CDialogEx& dialog, QWidget* owner) : QDialog(owner), m_dialog(dialog) {}
+
+void DialogWindow::reject() { m_dialog.OnCmdMsg(IDCANCEL); }
+
+void DialogWindow::accept() { m_dialog.OnCmdMsg(IDOK); }
+
+void DialogWindow::paintEvent(QPaintEvent* event) { m_dialog.DispatchPaint(event); }
+
+void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
+    // Only the background opens the window menu; labels and frames are
+    // background too.
+    QWidget* child = childAt(event->pos());
+    if (child == nullptr || qobject_cast<QLabel*>(child) != nullptr || qobject_cast<QGroupBox*>(child) != nullptr) {
+        m_dialog.OpenWindowMenu(event->globalPos());
+        event->accept();
+        return;
+    }
+    QDialog::contextMenuEvent(event);
+}
+
+namespace {
+
+QWidget* BuildButton(const ControlTemplate& control, CDialogEx& dialog, QWidget* parent) {
+    if ((control.style & BS_TYPEMASK) == BS_GROUPBOX) {
+        auto* group = new QGroupBox(QString::fromStdString(control.text), parent);
+        // A group frame is drawn behind the controls it frames and lets
+        // their clicks through, as on the original platform.
+        group->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return group;
+    }
+    auto* button = new QPushButton(QString::fromStdString(control.text), parent);
+    button->setDefault((control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    const UINT id = static_cast<UINT>(control.id);
+    QObject::connect(button, &QPushButton::clicked, button, [&dialog, id] { dialog.OnCmdMsg(id); });
+    return button;
+}
+
+QWidget* BuildStatic(const ControlTemplate& control, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    if ((control.style & SS_TYPEMASK) == SS_ICON) {
+        const IconResource* icon = FindIconResource(control.iconResource);
+        const int size = 32;
+        label->setPixmap(IconOfHandle(icon).pixmap(size, size));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    }
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString::fromStdString(control.text));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QWidget* BuildEdit(const ControlTemplate& control, QWidget* parent) {
+    auto* edit = new QLineEdit(QString::fromStdString(control.text), parent);
+    edit->setFrame((control.style & WS_BORDER) != 0);
+    return edit;
+}
+
+QWidget* BuildListBox(const ControlTemplate& control, QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSortingEnabled((control.style & LBS_SORT) != 0);
+    list->setFrameShape((control.style & WS_BORDER) != 0 ? QFrame::StyledPanel : QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy((control.style & WS_HSCROLL) != 0 ? Qt::ScrollBarAsNeeded
+                                                                         : Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy((control.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded
+                                                                       : Qt::ScrollBarAlwaysOff);
+    return list;
+}
+
+QWidget* BuildControl(const ControlTemplate& control, CDialogEx& dialog, QWidget* parent) {
+    switch (control.controlClass) {
+    case ControlClass::Button:
+        return BuildButton(control, dialog, parent);
+    case ControlClass::Edit:
+        return BuildEdit(control, parent);
+    case ControlClass::ListBox:
+        return BuildListBox(control, parent);
+    case ControlClass::Static:
+        break;
+    }
+    return BuildStatic(control, parent);
+}
+
+Qt::WindowFlags WindowFlagsOf(const DialogTemplate& dialogTemplate) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if ((dialogTemplate.style & WS_CAPTION) == WS_CAPTION) {
+        flags |= Qt::WindowTitleHint;
+    }
+    if ((dialogTemplate.style & WS_SYSMENU) != 0) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    // On a window WS_MINIMIZEBOX and WS_MAXIMIZEBOX share their bits with
+    // WS_GROUP and WS_TABSTOP of controls.
+    if ((dialogTemplate.style & WS_MINIMIZEBOX) != 0) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if ((dialogTemplate.style & WS_MAXIMIZEBOX) != 0) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+    return flags;
+}
+
+}  // namespace
+
+std::unique_ptr<DialogWindow> BuildDialogWindow(const DialogTemplate& dialogTemplate, CDialogEx& dialog,
+                                                QWidget* owner) {
+    auto window = std::make_unique<DialogWindow>(dialog, owner);
+    window->setWindowFlags(WindowFlagsOf(dialogTemplate));
+    window->setWindowTitle(QString::fromStdString(dialogTemplate.caption));
+    window->setProperty(kWindowStyleProperty, QVariant::fromValue<uint>(dialogTemplate.style));
+    window->setFont(DialogFontFor(dialogTemplate.font));
+    window->baseUnits = BaseUnitsOfFont(window->font());
+
+    const QSize clientSize(DialogUnitsToPixelsX(dialogTemplate.width, window->baseUnits),
+                           DialogUnitsToPixelsY(dialogTemplate.height, window->baseUnits));
+    window->resize(clientSize);
+    if ((dialogTemplate.style & WS_THICKFRAME) == 0) {
+        window->setFixedSize(clientSize);
+    }
+    // Controls keep their template positions whatever the window's size: no layout.
+
+    QWidget* previousTabStop = nullptr;
+    QList<QWidget*> groupFrames;
+    for (const ControlTemplate& control : dialogTemplate.controls) {
+        QWidget* widget = BuildControl(control, dialog, window.get());
+        widget->setObjectName(QString::fromStdString(control.identifier));
+        widget->setProperty(kControlIdProperty, control.id);
+        widget->setProperty(kWindowStyleProperty, QVariant::fromValue<uint>(control.style));
+        widget->setGeometry(MapDialogRect(control.rect, window->baseUnits));
+        if (qobject_cast<QGroupBox*>(widget) != nullptr) {
+            groupFrames << widget;
+        }
+        if ((control.style & WS_TABSTOP) != 0) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+            if (previousTabStop != nullptr) {
+                QWidget::setTabOrder(previousTabStop, widget);
+            }
+            previousTabStop = widget;
+        } else if (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QGroupBox*>(widget) != nullptr) {
+            widget->setFocusPolicy(Qt::NoFocus);
+        } else {
+            widget->setFocusPolicy(Qt::ClickFocus);
+        }
+    }
+    for (QWidget* frame : groupFrames) {
+        frame->lower();
+    }
+    return window;
+}

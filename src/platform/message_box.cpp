@@ -1,0 +1,15 @@
+#include "platform/message_box.h"
+
+#include "platform/modal_services.h"
+#include "platform/win_app.h"
+#include "platform/wnd.h"
+
+int AfxMessageBox(const std::string& text, UINT type, UINT, const std::string& detail) {
+    MessageBoxRequest request;
+    request.text = text;
+    request.caption = AfxGetAppName();
+    request.detail = detail;
+    request.type = (type & MB_ICONMASK) == 0 ? type | MB_ICONEXCLAMATION : type;
+    CWnd* owner = AfxGetMainWnd();
+    return AfxGetModalServices().ShowMessageBox(owner != nullptr ? owner->GetSafeHwnd() : nullptr, request);
+}

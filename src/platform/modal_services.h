@@ -1,0 +1,66 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/menu.h"
+#include "platform/win_types.h"
+
+class QDialog;
+class QPoint;
+class QWidget;
+
+struct MessageBoxRequest {
+    std::string text;
+    std::string caption;
+    std::string detail;  // secondary text under the main one; may be empty
+    UINT type = MB_OK;   // buttons and icon
+};
+
+struct FolderPickerRequest {
+    std::string title;             // instruction shown above the folder tree
+    bool fileSystemOnly = false;
+    std::string initialSelection;  // folder to open on; empty for none
+};
+
+struct FileFilter {
+    std::string name;      // "All Files (*.*)"
+    std::string patterns;  // "*.*", several separated by ';'
+};
+
+struct OpenFileRequest {
+    std::vector<FileFilter> filters;
+    bool allowMultiSelect = false;
+};
+
+// Every modal interaction of the dialogs with the operator goes through this
+// one interface: the application uses the Qt implementation, tests answer
+// the same calls from a script.
+class ModalServices {
+public:
+    virtual ~ModalServices() = default;
+
+    // Shows the dialog window and waits until it ends; returns its result.
+    virtual int RunDialog(QDialog& dialog) = 0;
+
+    // Returns the identifier of the button that closed the box.
+    virtual int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) = 0;
+
+    // The chosen folder, or nothing when the picker was cancelled.
+    virtual std::optional<std::string> PickFolder(QWidget* owner, const FolderPickerRequest& request) = 0;
+
+    // The chosen files as full paths, in the order the dialog reports them,
+    // or nothing when it was cancelled.
+    virtual std::optional<std::vector<std::string>> PickOpenFiles(QWidget* owner,
+                                                                  const OpenFileRequest& request) = 0;
+
+    // Pops up the menu at a global position; the chosen command, or nothing.
+    virtual std::optional<UINT> TrackMenu(QWidget* owner, const std::vector<MenuItem>& items,
+                                          const QPoint& globalPosition) = 0;
+};
+
+// The services the dialogs use. Without a call to AfxSetModalServices these
+// are the Qt ones; the caller keeps ownership of what it installs.
+ModalServices& AfxGetModalServices();
+void AfxSetModalServices(ModalServices* services);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/icon.h"
+#include "platform/win_types.h"
+
+class CWnd;
+class QPainter;
+
+using HDC = QPainter*;
+
+// A paint context for a window; valid only inside the window's paint handler.
+class CPaintDC {
+public:
+    explicit CPaintDC(CWnd* window);
+    ~CPaintDC();
+    CPaintDC(const CPaintDC&) = delete;
+    CPaintDC& operator=(const CPaintDC&) = delete;
+
+    HDC GetSafeHdc() const { return m_painter.get(); }
+
+    // Draws the icon at the system's large-icon size, upper left corner at (x, y).
+    bool DrawIcon(int x, int y, HICON icon);
+
+private:
+    std::unique_ptr<QPainter> m_painter;
+};
+
+// SM_CXICON and SM_CYICON: the large-icon size. Other metrics are 0.
+int GetSystemMetrics(int index);

@@ -1,0 +1,123 @@
+#include "platform/qt_modal_services.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace {
+
+ModalServices* g_installed = nullptr;
+
+QMessageBox::Icon IconOfType(UINT type) {
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+// "*.*" matches every name on the original platform, also names without a
+// dot; here that is "*".
+QString QtPatterns(const std::string& patterns) {
+    QStringList result;
+    for (const QString& pattern : QString::fromStdString(patterns).split(u';', Qt::SkipEmptyParts)) {
+        result << (pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern);
+    }
+    return result.join(u' ');
+}
+
+}  // namespace
+
+ModalServices& AfxGetModalServices() {
+    static QtModalServices qtServices;
+    return g_installed != nullptr ? *g_installed : qtServices;
+}
+
+void AfxSetModalServices(ModalServices* services) { g_installed = services; }
+
+int QtModalServices::RunDialog(QDialog& dialog) { return dialog.exec(); }
+
+int QtModalServices::ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) {
+    QMessageBox box(owner);
+    box.setIcon(IconOfType(request.type));
+    box.setWindowTitle(QString::fromStdString(request.caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(request.text));
+    if (!request.detail.empty()) {
+        box.setInformativeText(QString::fromStdString(request.detail));
+        // Paths may hold '<': never let the reason be taken for markup.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            label->setTextFormat(Qt::PlainText);
+        }
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return IDOK;
+}
+
+std::optional<std::string> QtModalServices::PickFolder(QWidget* owner, const FolderPickerRequest& request) {
+    QFileDialog picker(owner, QString::fromStdString(request.title));
+    picker.setFileMode(QFileDialog::Directory);
+    picker.setOption(QFileDialog::ShowDirsOnly);
+    const QString initial = QFile::decodeName(request.initialSelection.c_str());
+    if (!initial.isEmpty() && QFileInfo(initial).isDir()) {
+        picker.setDirectory(initial);
+    }
+    if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(picker.selectedFiles().first()).toStdString();
+}
+
+std::optional<std::vector<std::string>> QtModalServices::PickOpenFiles(QWidget* owner,
+                                                                      const OpenFileRequest& request) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.allowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    // The filter keeps its own name; its patterns follow in parentheses,
+    // where Qt reads them, and stay hidden.
+    QStringList filters;
+    for (const FileFilter& filter : request.filters) {
+        filters << QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter.name), QtPatterns(filter.patterns));
+    }
+    dialog.setNameFilters(filters);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    std::vector<std::string> paths;
+    for (const QString& file : dialog.selectedFiles()) {
+        paths.push_back(QFile::encodeName(file).toStdString());
+    }
+    return paths;
+}
+
+std::optional<UINT> QtModalServices::TrackMenu(QWidget* owner, const std::vector<MenuItem>& items,
+                                               const QPoint& globalPosition) {
+    QMenu menu(owner);
+    for (const MenuItem& item : items) {
+        if ((item.flags & MF_SEPARATOR) != 0) {
+            menu.addSeparator();
+        } else {
+            menu.addAction(QString::fromStdString(item.text))->setData(item.id);
+        }
+    }
+    const QAction* chosen = menu.exec(globalPosition);
+    if (chosen == nullptr) {
+        return std::nullopt;
+    }
+    return chosen->data().toUInt();
+}

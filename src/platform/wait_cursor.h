@@ -1,0 +1,16 @@
+#pragma once
+
+// Shows the busy cursor for as long as it lives.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+    // Ends the busy cursor before the object goes, e.g. before a message box.
+    void Restore();
+
+private:
+    bool m_active = true;
+};

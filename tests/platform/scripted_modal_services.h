@@ -1,0 +1,62 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPoint>
+
+#include "platform/modal_services.h"
+
+// Modal services that answer from a script and record what they were asked.
+// Nothing blocks: a dialog run calls the next queued dialog script with the
+// shown window, and every picker takes its next queued answer. A call with
+// nothing queued fails the running test.
+class ScriptedModalServices final : public ModalServices {
+public:
+    // Installs itself for its lifetime.
+    ScriptedModalServices();
+    ~ScriptedModalServices() override;
+
+    struct DialogRun {
+        std::string caption;
+        QWidget* owner = nullptr;
+        std::vector<std::string> texts;  // texts of the controls, in creation order
+    };
+    struct FolderRequest {
+        QWidget* owner = nullptr;
+        FolderPickerRequest request;
+    };
+    struct MessageBoxShown {
+        QWidget* owner = nullptr;
+        MessageBoxRequest request;
+        bool busyCursor = false;  // an override cursor was set while it was shown
+    };
+
+    // Runs with the dialog window shown; ending the dialog is up to it. A
+    // dialog still open afterwards ends with IDCANCEL.
+    using DialogScript = std::function<void(QDialog&)>;
+
+    std::deque<DialogScript> dialogScripts;
+    std::deque<std::optional<std::string>> folderAnswers;
+    std::deque<std::optional<std::vector<std::string>>> fileAnswers;
+    std::deque<std::optional<UINT>> menuAnswers;
+
+    std::vector<DialogRun> dialogsRun;
+    std::vector<MessageBoxShown> messageBoxes;
+    std::vector<FolderRequest> folderRequests;
+    std::vector<OpenFileRequest> fileRequests;
+    std::vector<std::vector<MenuItem>> menusShown;
+
+    int RunDialog(QDialog& dialog) override;
+    int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) override;
+    std::optional<std::string> PickFolder(QWidget* owner, const FolderPickerRequest& request) override;
+    std::optional<std::vector<std::string>> PickOpenFiles(QWidget* owner, const OpenFileRequest& request) override;
+    std::optional<UINT> TrackMenu(QWidget* owner, const std::vector<MenuItem>& items,
+                                  const QPoint& globalPosition) override;
+
+    // The texts of the message boxes shown, in order.
+    std::vector<std::string> MessageTexts() const;
+};
