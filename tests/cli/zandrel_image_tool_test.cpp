@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 
 #include "cli/zandrel_image_tool.h"
@@ -33,10 +32,36 @@ RunResult RunTool(const std::vector<std::string>& arguments) {
     return {code, out.str(), err.str()};
 }
 
+// The first word after "label:" at the start of a line, blanks aside.
 std::string Field(const std::string& text, const std::string& label) {
-    std::smatch match;
-    const std::regex line(label + R"(:\s+(\S+))");
-    return std::regex_search(text, match, line) ? match[1].str() : std::string();
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos && line.compare(start, label.size() + 1, label + ":") == 0) {
+            std::istringstream rest(line.substr(start + label.size() + 1));
+            std::string value;
+            rest >> value;
+            return value;
+        }
+    }
+    return std::string();
+}
+
+// The lines of `text` that start, after blanks, with `prefix`, blanks squeezed.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string squeezed;
+        for (std::string word; words >> word;) {
+            squeezed += (squeezed.empty() ? "" : " ") + word;
+        }
+        if (squeezed.rfind(prefix, 0) == 0) {
+            found.push_back(squeezed);
+        }
+    }
+    return found;
 }
 
 // Runs in a temporary folder, so that relative paths mean something known.
@@ -74,9 +99,9 @@ TEST_F(ZandrelImageToolTest, CreateThenInfoAgree) {
     EXPECT_EQ(Field(info.out, "Payload length"), Field(created.out, "payload"));
     EXPECT_EQ(Field(info.out, "Length"), Field(created.out, "image"));
     EXPECT_EQ(Field(info.out, "Version text"), "\"1.2.3.4\"");
-    const std::regex entries(R"(file   0644 +7  \./user_ver\n.*file   0644 +5000  pkg/b\.bin\n.*)"
-                             R"(file   0644 +6  pkg/sub/c\.txt\n.*file   0644 +6  a\.txt\n.*file   0644 +6  a\.txt\n)");
-    EXPECT_TRUE(std::regex_search(info.out, entries)) << info.out;
+    EXPECT_THAT(LinesStartingWith(info.out, "file "),
+                ::testing::ElementsAre("file 0644 7 ./user_ver", "file 0644 5000 pkg/b.bin", "file 0644 6 pkg/sub/c.txt",
+                                       "file 0644 6 a.txt", "file 0644 6 a.txt"));
 
     const RunResult json = RunTool({"info", "--json", "UserApp.bin"});
     ASSERT_EQ(json.code, 0) << json.err;
