@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Starts the real application on its own bare X server, finds its one window
 # "镜像工具", closes it the given way and checks that the process ends cleanly.
-#   smoke_xvfb.sh ZANDREL X11_WINDOW_TOOL escape|close-box [SCREENSHOT.png]
+# The window's class must be the launcher's StartupWMClass, or docks cannot
+# tie the running window to the launcher and its icon.
+#   smoke_xvfb.sh ZANDREL X11_WINDOW_TOOL escape|close-box DESKTOP_FILE [SCREENSHOT.png]
 set -euo pipefail
-app=$1 tool=$2 how=$3 shot=${4:-}
+app=$1 tool=$2 how=$3 desktop=$4 shot=${5:-}
 title=镜像工具
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 
 work=$(mktemp -d)
 started=()
@@ -52,7 +55,9 @@ root=$(xwininfo -root | awk '/Window id:/ {print $4}')
 visible=$(xdotool search --onlyvisible --pid "$app_pid" '' 2>/dev/null |
   grep -cvx "$((root))" || true)
 [ "$visible" -eq 1 ] || fail "expected one visible window, found $visible"
-echo "found window $window titled $title"
+xprop -id "$window" WM_CLASS | grep -qF ", \"$wm_class\"" ||
+  fail "window class is $(xprop -id "$window" WM_CLASS), the launcher expects \"$wm_class\""
+echo "found window $window titled $title, class $wm_class"
 
 if [ -n "$shot" ]; then
   sleep 0.5  # let the first paint land
