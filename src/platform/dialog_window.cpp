@@ -36,8 +36,8 @@ namespace {
 QWidget* BuildButton(const ControlTemplate& control, CDialogEx& dialog, QWidget* parent) {
     if ((control.style & BS_TYPEMASK) == BS_GROUPBOX) {
         auto* group = new QGroupBox(QString::fromStdString(control.text), parent);
-        // A group frame is drawn behind the controls it frames and lets
-        // their clicks through, as on the original platform.
+        // A group frame lets the clicks on the controls it frames through,
+        // as on the original platform.
         group->setAttribute(Qt::WA_TransparentForMouseEvents);
         return group;
     }
@@ -134,16 +134,12 @@ std::unique_ptr<DialogWindow> BuildDialogWindow(const DialogTemplate& dialogTemp
     // Controls keep their template positions whatever the window's size: no layout.
 
     QWidget* previousTabStop = nullptr;
-    QList<QWidget*> groupFrames;
     for (const ControlTemplate& control : dialogTemplate.controls) {
         QWidget* widget = BuildControl(control, dialog, window.get());
         widget->setObjectName(QString::fromStdString(control.identifier));
         widget->setProperty(kControlIdProperty, control.id);
         widget->setProperty(kWindowStyleProperty, QVariant::fromValue<uint>(control.style));
         widget->setGeometry(MapDialogRect(control.rect, window->baseUnits));
-        if (qobject_cast<QGroupBox*>(widget) != nullptr) {
-            groupFrames << widget;
-        }
         if ((control.style & WS_TABSTOP) != 0) {
             widget->setFocusPolicy(Qt::StrongFocus);
             if (previousTabStop != nullptr) {
@@ -155,9 +151,6 @@ std::unique_ptr<DialogWindow> BuildDialogWindow(const DialogTemplate& dialogTemp
         } else {
             widget->setFocusPolicy(Qt::ClickFocus);
         }
-    }
-    for (QWidget* frame : groupFrames) {
-        frame->lower();
     }
     return window;
 }

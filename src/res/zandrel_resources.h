@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/resources.h"
+
+// The program's resources: dialog templates 100 and 102, the string table,
+// the icon and the version information.
+const ResourceTable& ZandrelResources();
+
+// The templates on their own.
+DialogTemplate MainDialogTemplate();
+DialogTemplate AboutBoxTemplate();

@@ -1,0 +1,5 @@
+#include "platform/win_app.h"
+#include "res/zandrel_resources.h"
+
+// The application object theApp lives in the ui library; the framework finds it.
+int main(int argc, char* argv[]) { return AfxWinMain(argc, argv, ZandrelResources()); }

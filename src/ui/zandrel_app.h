@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/win_app.h"
+
+// The application: runs the main dialog as its only window and ends when it closes.
+class CZandrelApp : public CWinApp {
+public:
+    CZandrelApp();
+
+    bool InitInstance() override;
+
+protected:
+    static const MessageMap* GetThisMessageMap();
+    const MessageMap* GetMessageMap() const override;
+};
+
+extern CZandrelApp theApp;

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/status.h"
+#include "payload/source_entry.h"
+#include "platform/dialog.h"
+#include "platform/folder_picker.h"
+#include "platform/list_box.h"
+#include "res/resource.h"
+
+// The main dialog "镜像工具": the source list, the image path and the
+// version text, and the commands that work on them.
+class CZandrelDlg : public CDialogEx {
+public:
+    enum { IDD = IDD_ZANDREL_DIALOG };
+
+    // Capacity of the file dialog's result buffer.
+    static constexpr std::size_t kFileNameBufferSize = 40000;
+
+    explicit CZandrelDlg(CWnd* pParent = nullptr);
+    ~CZandrelDlg() override;
+
+    // Controls to members, and back. The edit texts reach the members only here.
+    void ReadControls();
+    void WriteControls();
+
+    // The folder chosen in the picker, opened on `initialPath`; empty when
+    // nothing usable was chosen.
+    static std::string BrowseForFolder(QWidget* owner, const std::string& initialPath);
+    // The picker's callback: once it is open, selects the initial path.
+    static int BrowseCallback(FolderPickerWindow* hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
+
+    std::string m_imagePath;
+    CListBox m_sourceList;
+    std::string m_version;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    static const MessageMap* GetThisMessageMap();
+    const MessageMap* GetMessageMap() const override;
+
+    void OnBnClickedAddDir();
+    void OnBnClickedAddFile();
+    void OnBnClickedDelete();
+    void OnBnClickedClear();
+    void OnBnClickedBrowse();
+    void OnBnClickedGenerate();
+
+    HICON m_hIcon;
+
+private:
+    // Appends `path` as the last item, its kind kept with it.
+    void AppendSourceItem(const std::string& path, SourceKind kind);
+
+    std::unique_ptr<char[]> m_fileNameBuffer;
+};
