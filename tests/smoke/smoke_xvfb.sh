@@ -61,7 +61,8 @@ echo "found window $window titled $title, class $wm_class"
 
 if [ -n "$shot" ]; then
   sleep 0.5  # let the first paint land
-  "$tool" grab "$window" "$shot" && echo "screenshot: $shot"
+  # The picture is for people to look at; failing to take it fails nothing.
+  if "$tool" grab "$window" "$shot"; then echo "screenshot: $shot"; else echo "no screenshot taken"; fi
 fi
 
 case $how in
