@@ -6,6 +6,7 @@
 
 #include "cli/exit_codes.h"
 #include "generate/generate_image.h"
+#include "generate/image_reader.h"
 #include "image/version_text.h"
 #include "payload/path_separator.h"
 #include "payload/source_walk.h"
@@ -45,11 +46,10 @@ std::string Hex32(std::uint32_t value) {
 
 void PrintSummary(const std::string& imagePath, const GenerateSummary& summary, std::ostream& out) {
     out << "Wrote " << imagePath << '\n'
-        << "  entries:    " << summary.entryCount << " files after ./user_ver\n"
+        << "  files:      " << summary.entryCount << " (after ./user_ver)\n"
         << "  payload:    " << summary.payloadLength << " bytes\n"
         << "  image:      " << summary.imageLength << " bytes\n"
-        << "  version:    " << summary.version[0] << '.' << summary.version[1] << '.' << summary.version[2]
-        << '.' << summary.version[3] << '\n'
+        << "  version:    " << VersionNumbersText(summary.version) << '\n'
         << "  header CRC: " << Hex32(summary.headerCrc) << '\n'
         << "  data CRC:   " << Hex32(summary.dataCrc) << '\n';
 }

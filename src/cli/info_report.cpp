@@ -43,14 +43,6 @@ const char* TypeText(PayloadEntryType type) {
     return "other";
 }
 
-std::string VersionNumbers(const ImageReport& report) {
-    std::string text;
-    for (int i = 0; i < kVersionCount; ++i) {
-        text += (i == 0 ? "" : ".") + std::to_string(report.version[i]);
-    }
-    return text;
-}
-
 void PrintField(std::ostream& out, const char* label, const std::string& value) {
     out << std::left << std::setw(17) << label << value << '\n';
 }
@@ -61,7 +53,10 @@ std::string UnpassedChecks(const ImageReport& report) {
     std::string names;
     for (const ImageCheck& check : report.checks) {
         if (check.verdict != CheckVerdict::Passed) {
-            names += (names.empty() ? "" : ", ") + check.name;
+            if (!names.empty()) {
+                names += ", ";
+            }
+            names += check.name;
         }
     }
     return names;
@@ -71,7 +66,7 @@ void PrintReportText(const std::string& path, const ImageReport& report, std::os
     PrintField(out, "Image:", EscapeForTerminal(path));
     PrintField(out, "Length:", std::to_string(report.fileLength) + " bytes");
     if (report.headerPresent) {
-        PrintField(out, "Version:", VersionNumbers(report));
+        PrintField(out, "Version:", VersionNumbersText(report.version));
         PrintField(out, "Payload length:", std::to_string(report.payloadLength) + " bytes");
         PrintField(out, "Data length:", std::to_string(report.dataLength) + " bytes");
         PrintField(out, "Header CRC:", Hex32(report.headerCrc));
@@ -79,9 +74,13 @@ void PrintReportText(const std::string& path, const ImageReport& report, std::os
     }
     const PayloadListing& payload = report.payload;
     if (report.payloadListed && payload.versionEntryFirst) {
-        PrintField(out, "Version text:",
-                   "\"" + EscapeForTerminal(payload.versionText) + "\"" +
-                       (payload.versionTextComplete ? "" : " (cut short)"));
+        std::string shown = "\"";
+        shown += EscapeForTerminal(payload.versionText);
+        shown += '"';
+        if (!payload.versionTextComplete) {
+            shown += " (cut short)";
+        }
+        PrintField(out, "Version text:", shown);
     }
 
     out << "\nChecks:\n";

@@ -35,14 +35,6 @@ std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
     return text;
 }
 
-std::string VersionText(const std::int32_t (&version)[kVersionCount]) {
-    std::string text;
-    for (int i = 0; i < kVersionCount; ++i) {
-        text += (i == 0 ? "" : ".") + std::to_string(version[i]);
-    }
-    return text;
-}
-
 struct ReservedRange {
     std::size_t offset;
     std::size_t size;
@@ -216,9 +208,9 @@ private:
         }
         const bool same = std::equal(std::begin(expected), std::end(expected), std::begin(report_.version));
         Add(kCheckVersionNumbers, same,
-            same ? VersionText(report_.version)
-                 : "header holds " + VersionText(report_.version) + ", \"./user_ver\" gives " +
-                       VersionText(expected));
+            same ? VersionNumbersText(report_.version)
+                 : "header holds " + VersionNumbersText(report_.version) + ", \"./user_ver\" gives " +
+                       VersionNumbersText(expected));
     }
 
     void CheckBytes(std::string_view name, const std::uint8_t* found, const std::uint8_t (&expected)[4]) {
@@ -288,6 +280,17 @@ bool ReadFully(int fd, std::uint8_t* buffer, std::size_t count, std::size_t& got
 }
 
 }  // namespace
+
+std::string VersionNumbersText(const std::int32_t (&version)[kVersionCount]) {
+    std::string text;
+    for (int i = 0; i < kVersionCount; ++i) {
+        if (i > 0) {
+            text += '.';
+        }
+        text += std::to_string(version[i]);
+    }
+    return text;
+}
 
 bool ImageReport::sound() const {
     return !checks.empty() &&

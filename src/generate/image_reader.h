@@ -63,6 +63,9 @@ struct ImageReport {
     const ImageCheck* Find(std::string_view name) const;
 };
 
+// The four numbers as a.b.c.d.
+std::string VersionNumbersText(const std::int32_t (&version)[kVersionCount]);
+
 // Inspects the `size` bytes of a whole image file held in memory.
 ImageReport InspectImage(const std::uint8_t* data, std::size_t size, const PayloadLimits& limits = {});
 

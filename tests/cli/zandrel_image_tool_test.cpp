@@ -55,7 +55,7 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
         std::istringstream words(line);
         std::string squeezed;
         for (std::string word; words >> word;) {
-            squeezed += (squeezed.empty() ? "" : " ") + word;
+            squeezed += squeezed.empty() ? word : " " + word;
         }
         if (squeezed.rfind(prefix, 0) == 0) {
             found.push_back(squeezed);
@@ -88,7 +88,7 @@ TEST_F(ZandrelImageToolTest, CreateThenInfoAgree) {
              "src/pkg/../a.txt"});
     ASSERT_EQ(created.code, 0) << created.err;
     EXPECT_EQ(created.err, "");
-    EXPECT_EQ(Field(created.out, "entries"), "4");
+    EXPECT_EQ(Field(created.out, "files"), "4");
     EXPECT_EQ(Field(created.out, "version"), "1.2.3.4");
 
     const RunResult info = RunTool({"info", "UserApp.bin"});

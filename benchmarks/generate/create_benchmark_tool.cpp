@@ -1,0 +1,149 @@
+// Helper of create_benchmark.sh.
+//   corpus DIR        writes the same ~200 MB tree on every run: text,
+//                     semi-compressible and random files and a tree of
+//                     50,000 small files
+//   measure CMD ARGS  runs CMD and prints its wall time and peak memory
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMiB = 1 << 20;
+
+// splitmix64: small, fast and the same everywhere.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    std::size_t Below(std::size_t bound) { return static_cast<std::size_t>(Next() % bound); }
+
+private:
+    std::uint64_t state_;
+};
+
+[[noreturn]] void Die(const std::string& what) {
+    std::fprintf(stderr, "create_benchmark_tool: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::exit(2);
+}
+
+void MakeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) Die("mkdir " + path);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) Die("create " + path);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) Die("write " + path);
+    if (std::fclose(file) != 0) Die("close " + path);
+}
+
+std::string RandomBytes(Random& random, std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; i += 8) {
+        const std::uint64_t word = random.Next();
+        std::memcpy(bytes.data() + i, &word, std::min<std::size_t>(8, size - i));
+    }
+    return bytes;
+}
+
+// Words drawn with a skew towards the first ones, like prose.
+std::string Text(Random& random, const std::vector<std::string>& words, std::size_t size) {
+    std::string text;
+    text.reserve(size + 64);
+    while (text.size() < size) {
+        for (int i = 0; i < 12; ++i) {
+            text += words[random.Below(words.size()) * random.Below(words.size()) / words.size()];
+            text += ' ';
+        }
+        text.back() = '\n';
+    }
+    text.resize(size);
+    return text;
+}
+
+// Half the 256-byte blocks repeat an earlier block with a few bytes changed,
+// half are random: gzip gets about half of it.
+std::string SemiCompressible(Random& random, std::size_t size) {
+    constexpr std::size_t kBlock = 256;
+    std::string bytes = RandomBytes(random, size);
+    for (std::size_t block = kBlock; block + kBlock <= size; block += kBlock) {
+        if (random.Below(2) == 0) continue;
+        const std::size_t back = kBlock * (1 + random.Below(std::min<std::size_t>(block / kBlock, 100)));
+        std::memcpy(bytes.data() + block, bytes.data() + block - back, kBlock);
+        for (int i = 0; i < 4; ++i) bytes[block + random.Below(kBlock)] = static_cast<char>(random.Next());
+    }
+    return bytes;
+}
+
+int MakeCorpus(const std::string& root) {
+    Random random(20241216);
+    std::vector<std::string> words;
+    for (int i = 0; i < 400; ++i) {
+        std::string word;
+        for (std::size_t n = 2 + random.Below(9); n > 0; --n) word += static_cast<char>('a' + random.Below(26));
+        words.push_back(word);
+    }
+    MakeFolder(root);
+    for (const char* folder : {"/text", "/semi", "/random", "/small"}) MakeFolder(root + folder);
+    for (int i = 0; i < 40; ++i) {
+        WriteFile(root + "/text/doc" + std::to_string(i) + ".txt", Text(random, words, 5 * kMiB / 4));
+        WriteFile(root + "/semi/blob" + std::to_string(i) + ".dat", SemiCompressible(random, 5 * kMiB / 4));
+    }
+    for (int i = 0; i < 8; ++i) {
+        WriteFile(root + "/random/noise" + std::to_string(i) + ".bin", RandomBytes(random, 25 * kMiB / 4));
+    }
+    for (int folder = 0; folder < 500; ++folder) {
+        const std::string path = root + "/small/d" + std::to_string(folder);
+        MakeFolder(path);
+        for (int file = 0; file < 100; ++file) {
+            const std::size_t size = random.Below(2048);
+            const bool text = file % 2 == 0;
+            WriteFile(path + "/f" + std::to_string(file) + (text ? ".txt" : ".bin"),
+                      text ? Text(random, words, size) : RandomBytes(random, size));
+        }
+    }
+    return 0;
+}
+
+int Measure(char** command) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child < 0) Die("fork");
+    if (child == 0) {
+        ::execvp(command[0], command);
+        std::fprintf(stderr, "create_benchmark_tool: cannot run %s: %s\n", command[0], std::strerror(errno));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(child, &status, 0, &usage) != child) Die("wait");
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // ru_maxrss is in KiB on Linux.
+    std::printf("%.3f %ld %d\n", elapsed.count(), usage.ru_maxrss, code);
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "corpus") == 0) return MakeCorpus(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "measure") == 0) return Measure(argv + 2);
+    std::fprintf(stderr, "usage: %s corpus DIR | measure COMMAND [ARGS...]\n", argv[0]);
+    return 2;
+}
