@@ -25,6 +25,9 @@ void CZandrelDlg::WriteControls() { UpdateData(false); }
 
 const MessageMap* CZandrelDlg::GetThisMessageMap() {
     static const MessageMapEntry entries[] = {
+        OnWmSysCommand(&CZandrelDlg::OnSysCommand),
+        OnWmPaint(&CZandrelDlg::OnPaint),
+        OnWmQueryDragIcon(&CZandrelDlg::OnQueryDragIcon),
         OnBnClicked(IDC_BTN_ADD_DIR, &CZandrelDlg::OnBnClickedAddDir),
         OnBnClicked(IDC_BTN_ADD_FILE, &CZandrelDlg::OnBnClickedAddFile),
         OnBnClicked(IDC_BTN_DELETE, &CZandrelDlg::OnBnClickedDelete),

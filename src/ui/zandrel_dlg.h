@@ -28,18 +28,32 @@ public:
     void ReadControls();
     void WriteControls();
 
+    // The four numbers of the version text in the edit box, or none when it
+    // does not have four parts; reads the controls first.
+    bool ParseVersion(std::vector<std::int32_t>& numbers);
+
+    // Appends one record per file to pack, in list order, folders walked.
+    // Fails, naming the folder, when a folder cannot be listed.
+    Status CollectSourceEntries(std::vector<SourceEntry>& entries);
+
     // The folder chosen in the picker, opened on `initialPath`; empty when
     // nothing usable was chosen.
     static std::string BrowseForFolder(QWidget* owner, const std::string& initialPath);
     // The picker's callback: once it is open, selects the initial path.
     static int BrowseCallback(FolderPickerWindow* hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
 
+protected:
+    // Members in this order: the icon, then the three values, then the buffer.
+    HICON m_hIcon;
+
+public:
     std::string m_imagePath;
     CListBox m_sourceList;
     std::string m_version;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
 
     static const MessageMap* GetThisMessageMap();
     const MessageMap* GetMessageMap() const override;
@@ -51,7 +65,9 @@ protected:
     void OnBnClickedBrowse();
     void OnBnClickedGenerate();
 
-    HICON m_hIcon;
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
 
 private:
     // Appends `path` as the last item, its kind kept with it.

@@ -1,6 +1,7 @@
-#include "ui/zandrel_dlg.h"
-
+#include "generate/generate_image.h"
 #include "platform/message_box.h"
+#include "platform/wait_cursor.h"
+#include "ui/zandrel_dlg.h"
 
 void CZandrelDlg::OnBnClickedGenerate() {
     ReadControls();
@@ -8,6 +9,25 @@ void CZandrelDlg::OnBnClickedGenerate() {
         MessageBox("镜像生成路径不能为空!", "Zandrel", MB_OK);
         return;
     }
-    // Generation is not wired into the dialog yet: never report a success.
-    AfxMessageBox("生成镜像失败!", MB_OK, 0, "这一版本的对话框还不能生成镜像。");
+
+    // The dialog stays single-threaded: it does not respond until the image
+    // is written, so it says it is busy.
+    CWaitCursor busy;
+    GenerateRequest request;
+    request.imagePath = m_imagePath;
+    Status status = CollectSourceEntries(request.entries);
+    if (status.ok()) {
+        // A text that is not four numbers still makes an image, with zeros.
+        ParseVersion(request.versionNumbers);
+        request.versionText = m_version.c_str();
+        status = GenerateImage(request);
+    }
+    busy.Restore();
+
+    if (status.ok()) {
+        AfxMessageBox("生成镜像成功！");
+    } else {
+        // The reason stands under the specified text, so that the operator can act on it.
+        AfxMessageBox("生成镜像失败!", MB_OK, 0, status.message());
+    }
 }

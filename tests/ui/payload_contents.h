@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The entries of the payload archive inside an image, names and contents in
+// archive order, read with libarchive's reader.
+std::vector<std::pair<std::string, std::string>> PayloadContents(const std::string& image);
