@@ -2,7 +2,8 @@
 //   corpus DIR        writes the same ~200 MB tree on every run: text,
 //                     semi-compressible and random files and a tree of
 //                     50,000 small files
-//   measure CMD ARGS  runs CMD and prints its wall time and peak memory
+//   measure CMD ARGS  runs CMD and prints its wall time, peak memory, exit
+//                     code and CPU time
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -134,8 +135,10 @@ int Measure(char** command) {
     if (::wait4(child, &status, 0, &usage) != child) Die("wait");
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    // ru_maxrss is in KiB on Linux.
-    std::printf("%.3f %ld %d\n", elapsed.count(), usage.ru_maxrss, code);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    // Wall seconds, peak memory in KiB (ru_maxrss on Linux), exit code, CPU seconds.
+    std::printf("%.3f %ld %d %.3f\n", elapsed.count(), usage.ru_maxrss, code, cpu);
     return code;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "cli/exit_codes.h"
 #include "generate/generate_image.h"
@@ -88,7 +89,7 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
     }
 
     GenerateSummary summary;
-    if (Status generated = GenerateImage(request, &summary); !generated.ok()) {
+    if (Status generated = GenerateImage(std::move(request), &summary); !generated.ok()) {
         err << "zandrel-image: " << generated.message() << '\n';
         return kExitFailure;
     }

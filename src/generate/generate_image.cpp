@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "generate/output_file.h"
 #include "image/byte_order.h"
@@ -26,7 +27,7 @@ Status Fail(const std::string& reason, const std::string& error) {
 }
 
 // Steps that use the temporary file; the caller removes it after a failure.
-Status GenerateThroughTemporary(const GenerateRequest& request, const std::string& tempPath,
+Status GenerateThroughTemporary(GenerateRequest& request, const std::string& tempPath,
                                 GenerateSummary& summary) {
     ImageTarget target;
     if (Status checked = CheckImageTarget(request.imagePath, target); !checked.ok()) {
@@ -36,7 +37,9 @@ Status GenerateThroughTemporary(const GenerateRequest& request, const std::strin
     if (Status removed = RemoveFileIfPresent(tempPath, kTemporaryWhat); !removed.ok()) {
         return removed;
     }
-    if (Status written = WritePayloadArchive(tempPath.c_str(), request.versionText, request.entries);
+    // The list is released as soon as the payload is written, before the image buffer is taken.
+    summary.entryCount = request.entries.size();
+    if (Status written = WritePayloadArchive(tempPath.c_str(), request.versionText, std::move(request.entries));
         !written.ok()) {
         return written;
     }
@@ -74,7 +77,6 @@ Status GenerateThroughTemporary(const GenerateRequest& request, const std::strin
         return replaced;
     }
 
-    summary.entryCount = request.entries.size();
     summary.payloadLength = static_cast<std::int64_t>(length - kImageOverhead);
     summary.imageLength = imageLength;
     std::memcpy(summary.version, info.version, sizeof summary.version);
@@ -86,6 +88,10 @@ Status GenerateThroughTemporary(const GenerateRequest& request, const std::strin
 }  // namespace
 
 Status GenerateImage(const GenerateRequest& request, GenerateSummary* summary) {
+    return GenerateImage(GenerateRequest(request), summary);
+}
+
+Status GenerateImage(GenerateRequest&& request, GenerateSummary* summary) {
     if (request.imagePath.empty()) {
         return Status::Failure("no image path given");
     }

@@ -32,3 +32,6 @@ struct GenerateSummary {
 // path is replaced only by a complete image: after a failure it is exactly
 // as it was.
 Status GenerateImage(const GenerateRequest& request, GenerateSummary* summary = nullptr);
+// The same, consuming the request: its entry list goes on to the payload
+// writer without a copy, which counts for trees of many thousand files.
+Status GenerateImage(GenerateRequest&& request, GenerateSummary* summary = nullptr);
