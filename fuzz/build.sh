@@ -25,5 +25,5 @@ sources=(
 clang++-14 -std=c++20 -g -O1 -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Wall -Wextra -Werror -Isrc \
-  "${sources[@]}" -larchive -o "$out/image_reader_fuzzer"
+  "${sources[@]}" -larchive -lz -o "$out/image_reader_fuzzer"
 echo "built $out/image_reader_fuzzer"
