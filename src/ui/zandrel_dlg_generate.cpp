@@ -3,6 +3,8 @@
 #include "platform/wait_cursor.h"
 #include "ui/zandrel_dlg.h"
 
+#include <utility>
+
 void CZandrelDlg::OnBnClickedGenerate() {
     ReadControls();
     if (m_imagePath.empty()) {
@@ -20,7 +22,7 @@ void CZandrelDlg::OnBnClickedGenerate() {
         // A text that is not four numbers still makes an image, with zeros.
         ParseVersion(request.versionNumbers);
         request.versionText = m_version.c_str();
-        status = GenerateImage(request);
+        status = GenerateImage(std::move(request));
     }
     busy.Restore();
 
