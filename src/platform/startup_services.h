@@ -23,9 +23,9 @@ inline void AfxEnableControlContainer() {}
 class CShellManager {};
 
 // Qt's widgets follow the desktop's theme by themselves.
-class CMFCVisualManagerWindows {};
+class CNativeVisualManager {};
 
-class CMFCVisualManager {
+class CVisualManager {
 public:
     template <class Manager>
     static void SetDefaultManager() {}

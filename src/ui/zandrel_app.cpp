@@ -34,7 +34,7 @@ bool CZandrelApp::InitInstance() {
 
     auto shellManager = std::make_unique<CShellManager>();
 
-    CMFCVisualManager::SetDefaultManager<CMFCVisualManagerWindows>();
+    CVisualManager::SetDefaultManager<CNativeVisualManager>();
 
     SetRegistryKey("应用程序向导生成的本地应用程序");
 
