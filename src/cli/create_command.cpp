@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/exit_codes.h"
+#include "cli/signal_cleanup.h"
 #include "generate/generate_image.h"
 #include "generate/image_reader.h"
 #include "image/version_text.h"
@@ -83,10 +84,12 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
         err << "zandrel-image: warning: the version text \"" << options.versionText
             << "\" does not have four parts separated by \".\"; the image carries version 0.0.0.0\n";
     }
-    if (Status collected = AppendSourceEntries(items, request.entries); !collected.ok()) {
-        err << "zandrel-image: " << collected.message() << '\n';
-        return kExitFailure;
-    }
+    // Walked once the run owns its temporary file, so the walk never records it.
+    request.collect = [&items](std::vector<SourceEntry>& entries, const WalkOptions& walkOptions) {
+        return AppendSourceEntries(items, entries, walkOptions);
+    };
+    SignalCleanup signalCleanup;
+    request.observer = &signalCleanup;
 
     GenerateSummary summary;
     if (Status generated = GenerateImage(std::move(request), &summary); !generated.ok()) {

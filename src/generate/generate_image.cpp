@@ -5,41 +5,59 @@
 #include <new>
 #include <utility>
 
-#include "generate/output_file.h"
 #include "image/byte_order.h"
 #include "image/image_writer.h"
 #include "payload/payload_archive.h"
 
 namespace {
 
-// The payload, and then the finished image, stand beside the image under
-// this suffix until the image is renamed into place.
-constexpr char kTemporarySuffix[] = "tmp~";
-constexpr std::size_t kTemporarySuffixLength = sizeof kTemporarySuffix - 1;
+constexpr std::size_t kTemporarySuffixLength = 4;  // "tmp~"
 // The temporary path and its terminating zero must fit ImageInfo::payloadPath.
 constexpr std::size_t kMaxImagePathLength = kPayloadPathSize - 1 - kTemporarySuffixLength;
 static_assert(kMaxImagePathLength == 251);
-
-constexpr char kTemporaryWhat[] = "temporary file";
 
 Status Fail(const std::string& reason, const std::string& error) {
     return Status::Failure(error.empty() ? reason : error);
 }
 
-// Steps that use the temporary file; the caller removes it after a failure.
-Status GenerateThroughTemporary(GenerateRequest& request, const std::string& tempPath,
-                                GenerateSummary& summary) {
-    ImageTarget target;
-    if (Status checked = CheckImageTarget(request.imagePath, target); !checked.ok()) {
-        return checked;
+Status CheckPathLength(const std::string& path, const std::string& what) {
+    if (path.size() > kMaxImagePathLength) {
+        return Status::Failure(what + " \"" + path + "\" is " + std::to_string(path.size()) + " bytes long; at most " +
+                               std::to_string(kMaxImagePathLength) +
+                               " bytes are possible, as the temporary path adds \"tmp~\"");
     }
-    // A leftover from an earlier run, whatever it is, must not be written through.
-    if (Status removed = RemoveFileIfPresent(tempPath, kTemporaryWhat); !removed.ok()) {
-        return removed;
+    return Status::Ok();
+}
+
+// What must hold before any file is touched.
+Status CheckRequest(const GenerateRequest& request) {
+    if (request.imagePath.empty()) return Status::Failure("no image path given");
+    if (!request.versionNumbers.empty() && request.versionNumbers.size() != kVersionCount) {
+        return Status::Failure("expected four version numbers or none, got " +
+                               std::to_string(request.versionNumbers.size()));
+    }
+    if (Status length = CheckVersionTextLength(request.versionText); !length.ok()) return length;
+    return CheckPathLength(request.imagePath, "the image path");
+}
+
+Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& summary) {
+    if (Status begun = output.Begin(request.imagePath); !begun.ok()) return begun;
+    if (output.targetPath() != request.imagePath) {
+        if (Status length = CheckPathLength(output.targetPath(), "the file the image path links to"); !length.ok()) {
+            return length;
+        }
+    }
+    const std::string& tempPath = output.temporaryPath();
+
+    if (request.collect) {
+        WalkOptions options;
+        options.excludedFile = output.temporaryId();
+        if (Status collected = request.collect(request.entries, options); !collected.ok()) return collected;
     }
     // The list is released as soon as the payload is written, before the image buffer is taken.
     summary.entryCount = request.entries.size();
-    if (Status written = WritePayloadArchive(tempPath.c_str(), request.versionText, std::move(request.entries));
+    if (Status written = WritePayloadArchive(PayloadOutput{output.temporaryDescriptor(), tempPath},
+                                             request.versionText, std::move(request.entries));
         !written.ok()) {
         return written;
     }
@@ -70,12 +88,8 @@ Status GenerateThroughTemporary(GenerateRequest& request, const std::string& tem
     }
 
     const auto length = static_cast<std::size_t>(imageLength);
-    if (Status written = WriteWholeFile(tempPath, buffer.get(), length, target); !written.ok()) {
-        return written;
-    }
-    if (Status replaced = ReplaceFile(tempPath, request.imagePath); !replaced.ok()) {
-        return replaced;
-    }
+    if (Status written = output.WriteImage(buffer.get(), length); !written.ok()) return written;
+    if (Status committed = output.Commit(); !committed.ok()) return committed;
 
     summary.payloadLength = static_cast<std::int64_t>(length - kImageOverhead);
     summary.imageLength = imageLength;
@@ -92,25 +106,13 @@ Status GenerateImage(const GenerateRequest& request, GenerateSummary* summary) {
 }
 
 Status GenerateImage(GenerateRequest&& request, GenerateSummary* summary) {
-    if (request.imagePath.empty()) {
-        return Status::Failure("no image path given");
-    }
-    if (!request.versionNumbers.empty() && request.versionNumbers.size() != kVersionCount) {
-        return Status::Failure("expected four version numbers or none, got " +
-                               std::to_string(request.versionNumbers.size()));
-    }
-    if (request.imagePath.size() > kMaxImagePathLength) {
-        return Status::Failure("the image path \"" + request.imagePath + "\" is " +
-                               std::to_string(request.imagePath.size()) + " bytes long; at most " +
-                               std::to_string(kMaxImagePathLength) +
-                               " bytes are possible, as the temporary path adds \"" + kTemporarySuffix + "\"");
-    }
+    if (Status checked = CheckRequest(request); !checked.ok()) return checked;
 
-    const std::string tempPath = request.imagePath + kTemporarySuffix;
+    ImageOutput output(request.observer);
     GenerateSummary produced;
-    Status status = GenerateThroughTemporary(request, tempPath, produced);
+    Status status = Generate(request, output, produced);
     if (!status.ok()) {
-        if (Status removed = RemoveFileIfPresent(tempPath, kTemporaryWhat); !removed.ok()) {
+        if (Status removed = output.Abandon(); !removed.ok()) {
             return Status::Failure(status.message() + "; " + removed.message());
         }
         return status;

@@ -2,12 +2,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "generate/image_output.h"
 #include "image/image_format.h"
 #include "image/status.h"
 #include "payload/source_entry.h"
+#include "payload/source_walk.h"
+
+// Collects the files to pack into `entries`, walking with `options`.
+using EntryCollector = std::function<Status(std::vector<SourceEntry>& entries, const WalkOptions& options)>;
 
 // Everything one image needs, as the dialog or the command line collected it.
 struct GenerateRequest {
@@ -15,6 +21,11 @@ struct GenerateRequest {
     std::string versionText;                  // stored in "./user_ver" as typed
     std::vector<std::int32_t> versionNumbers; // four numbers, or none (the header then carries zeros)
     std::vector<SourceEntry> entries;
+    // When given, appends to `entries` once the run owns its temporary file,
+    // so that the walk sees the folder as it is and never records that file.
+    EntryCollector collect;
+    // When given, told when the run owns its temporary file and when no longer.
+    TemporaryFileObserver* observer = nullptr;
 };
 
 // What a successful run produced.
@@ -27,10 +38,11 @@ struct GenerateSummary {
     std::uint32_t dataCrc = 0;
 };
 
-// Writes the image file at request.imagePath. The payload goes to the image
-// path followed by "tmp~", which is gone again when this returns. The image
-// path is replaced only by a complete image: after a failure it is exactly
-// as it was.
+// Writes the image file at request.imagePath, or at the file its links
+// name. The payload goes to that path followed by "tmp~", which is gone
+// again when this returns. The image path is replaced only by a complete
+// image: after a failure it is exactly as it was. A second run on the same
+// image path while one is writing fails at once.
 Status GenerateImage(const GenerateRequest& request, GenerateSummary* summary = nullptr);
 // The same, consuming the request: its entry list goes on to the payload
 // writer without a copy, which counts for trees of many thousand files.

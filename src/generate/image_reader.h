@@ -67,9 +67,9 @@ struct ImageReport {
 std::string VersionNumbersText(const std::int32_t (&version)[kVersionCount]);
 
 // Inspects the `size` bytes of a whole image file held in memory.
-ImageReport InspectImage(const std::uint8_t* data, std::size_t size, const PayloadLimits& limits = {});
+ImageReport InspectImage(const std::uint8_t* data, std::size_t size, const PayloadLimits& limits = kPayloadLimits);
 
 // Reads the file at `path` and inspects it. Fails only when the file cannot
 // be read (missing, not a regular file, an I/O error); a damaged image is a
 // report whose checks say what is wrong.
-Status InspectImageFile(const std::string& path, ImageReport& report, const PayloadLimits& limits = {});
+Status InspectImageFile(const std::string& path, ImageReport& report, const PayloadLimits& limits = kPayloadLimits);

@@ -157,7 +157,7 @@ private:
         int result;
         while ((result = archive_read_data_block(archive_, &block, &blockSize, &offset)) == ARCHIVE_OK) {
             if (readingVersion_) {
-                const std::size_t room = limits_.maxVersionTextKept - listing_.versionText.size();
+                const std::size_t room = limits_.maxVersionTextLength - listing_.versionText.size();
                 const std::size_t kept = std::min(room, blockSize);
                 listing_.versionText.append(static_cast<const char*>(block), kept);
                 versionCut = versionCut || kept < blockSize;

@@ -5,16 +5,7 @@
 #include <string>
 #include <vector>
 
-// Hard bounds for reading a payload archive from an untrusted image, so that
-// no input can make the reader run or allocate without end. A real payload
-// stays far below each of them.
-struct PayloadLimits {
-    std::size_t maxEntries = 1'000'000;
-    std::size_t maxNameLength = 4096;                  // ustar itself holds at most 256
-    std::uint64_t maxNameBytes = 256ull << 20;         // all names kept together
-    std::uint64_t maxUnpackedBytes = 16ull << 30;      // decompressed archive bytes
-    std::size_t maxVersionTextKept = 4096;             // of "./user_ver", for display
-};
+#include "payload/payload_limits.h"
 
 enum class PayloadEntryType { File, Directory, Other };
 
@@ -39,7 +30,7 @@ struct PayloadListing {
     std::string readProblem;     // why complete is false
 
     // "./user_ver" content when it is the first entry; at most
-    // maxVersionTextKept bytes of it.
+    // maxVersionTextLength bytes of it.
     std::string versionText;
     bool versionTextComplete = false;
 
@@ -49,4 +40,4 @@ struct PayloadListing {
 // Lists the gzip ustar archive held in `data`. Never fails outright: every
 // problem, a hostile or truncated input included, ends up in the listing.
 PayloadListing ListPayload(const std::uint8_t* data, std::size_t size,
-                           const PayloadLimits& limits = {});
+                           const PayloadLimits& limits = kPayloadLimits);

@@ -38,7 +38,7 @@ Status DirectoryListing::Open(const std::string& folderPath) {
     if (handle_->dir == nullptr) return ListingFailure(folderPath, errno);
     struct stat st;
     if (fstat(dirfd(handle_->dir), &st) != 0) return ListingFailure(folderPath, errno);
-    id_ = FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    id_ = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return Status::Ok();
 }
 
@@ -55,6 +55,7 @@ Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
         if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0) continue;
 
         entry.name = found->d_name;
+        entry.inode = static_cast<std::uint64_t>(found->d_ino);
         switch (found->d_type) {
         case DT_REG:
             entry.kind = ListedKind::File;

@@ -5,14 +5,8 @@
 #include <string>
 
 #include "image/status.h"
+#include "payload/file_id.h"
 
-// Identity of a folder on disk, the same whichever path or link reached it.
-struct FolderId {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-
-    bool operator==(const FolderId&) const = default;
-};
 
 // What the walk does with one entry of a folder.
 enum class ListedKind {
@@ -23,6 +17,7 @@ enum class ListedKind {
 
 struct ListedEntry {
     std::string name;  // the entry's own name, without any folder part
+    std::uint64_t inode = 0;  // of the entry itself, a link not followed
     ListedKind kind = ListedKind::File;
 };
 
@@ -42,7 +37,7 @@ public:
     Status Open(const std::string& folderPath);
 
     // The identity of the opened folder.
-    FolderId id() const { return id_; }
+    FileId id() const { return id_; }
 
     // Fills `entry` with the next entry and sets `done` to false, or sets
     // `done` to true at the end. Fails when the folder cannot be read on.
@@ -52,5 +47,5 @@ private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
     std::string folderPath_;
-    FolderId id_;
+    FileId id_;
 };

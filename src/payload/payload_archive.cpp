@@ -2,11 +2,18 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 
+#include "payload/file_id.h"
+#include "payload/payload_limits.h"
 #include "payload/source_file.h"
 
 namespace {
@@ -15,6 +22,7 @@ constexpr const char* kVersionEntryName = "./user_ver";
 constexpr int kEntryPermissions = 0644;
 // Source files are streamed through one buffer of this size; none is ever held whole.
 constexpr std::size_t kChunkSize = 8192;
+constexpr std::uint64_t kTarBlock = 512;
 
 struct ArchiveFree {
     void operator()(struct archive* archive) const { archive_write_free(archive); }
@@ -33,91 +41,211 @@ std::string ArchiveError(struct archive* archive) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// Writes the header of one entry: name, size, type and permissions, nothing
-// else. The name goes in as the raw bytes the walk built; the _utf8 and wide
-// setters would store an empty name under the C locale without any error.
-Status WriteEntryHeader(struct archive* archive, const std::string& name, std::int64_t size,
-                        unsigned int fileType, const std::string& what) {
-    EntryPtr entry(archive_entry_new());
-    if (!entry) return Status::Failure("cannot add " + what + " to the payload archive: out of memory");
-    archive_entry_set_pathname(entry.get(), name.c_str());
-    archive_entry_set_size(entry.get(), size);
-    archive_entry_set_filetype(entry.get(), fileType);
-    archive_entry_set_perm(entry.get(), kEntryPermissions);
-    // A name ustar cannot hold or a size out of range fails here. No data may
-    // follow a failed header: libarchive would still close the archive "successfully".
-    if (archive_write_header(archive, entry.get()) != ARCHIVE_OK) {
-        return Status::Failure("cannot add " + what + " to the payload archive as " + Quoted(name) +
-                               ": " + ArchiveError(archive));
-    }
-    return Status::Ok();
-}
+// The archive file as libarchive's client: every write is ours, so a
+// failure keeps the system's reason and is blamed on the archive file, not
+// on the source being packed when it happened.
+struct OutputSink {
+    const PayloadOutput& output;
+    int error = 0;
+};
 
-Status WriteData(struct archive* archive, const char* data, std::size_t count, const std::string& what) {
-    const la_ssize_t written = archive_write_data(archive, data, count);
-    if (written < 0) {
-        return Status::Failure("cannot write " + what + " into the payload archive: " + ArchiveError(archive));
-    }
-    if (static_cast<std::size_t>(written) != count) {
-        return Status::Failure("cannot write " + what + " into the payload archive: only " +
-                               std::to_string(written) + " of " + std::to_string(count) + " bytes taken");
-    }
-    return Status::Ok();
-}
-
-// Streams the file into its entry and makes sure it delivers exactly the
-// size its header announced: libarchive would pad a short entry with zeros
-// and cut a long one without a word.
-Status WriteFileData(struct archive* archive, const std::string& path, std::int64_t headerSize,
-                     std::vector<char>& buffer) {
-    SourceFile file;
-    if (Status opened = file.Open(path); !opened.ok()) return opened;
-    const std::string what = Quoted(path);
-    std::int64_t total = 0;
-    for (;;) {
-        std::size_t count = 0;
-        if (Status read = file.Read(buffer.data(), buffer.size(), count); !read.ok()) return read;
-        if (count == 0) break;
-        if (static_cast<std::int64_t>(count) > headerSize - total) {
-            return Status::Failure(what + " grew while it was being packed: it had " +
-                                   std::to_string(headerSize) + " bytes, but more could be read");
+la_ssize_t WriteToOutput(struct archive* archive, void* clientData, const void* buffer, size_t length) {
+    auto* sink = static_cast<OutputSink*>(clientData);
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::size_t written = 0;
+    while (written < length) {
+        const ssize_t n = ::write(sink->output.descriptor, bytes + written, length - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            sink->error = n < 0 ? errno : ENOSPC;
+            archive_set_error(archive, sink->error, "%s", std::strerror(sink->error));
+            return -1;
         }
-        if (Status written = WriteData(archive, buffer.data(), count, what); !written.ok()) return written;
-        total += static_cast<std::int64_t>(count);
+        written += static_cast<std::size_t>(n);
     }
-    if (total != headerSize) {
-        return Status::Failure(what + " shrank while it was being packed: it had " + std::to_string(headerSize) +
-                               " bytes, but only " + std::to_string(total) + " could be read");
+    return static_cast<la_ssize_t>(length);
+}
+
+class PayloadWriter {
+public:
+    PayloadWriter(const PayloadOutput& output, struct archive* archive)
+        : sink_{output}, archive_(archive), ownId_(FileIdOfDescriptor(output.descriptor)) {}
+
+    OutputSink& sink() { return sink_; }
+
+    // The failure of a libarchive call: the archive file's own reason when writing it failed.
+    Status Failure(const std::string& doing) const {
+        if (sink_.error != 0) {
+            return Status::Failure("cannot write the payload archive " + Quoted(sink_.output.path) + ": " +
+                                   std::strerror(sink_.error) + " (while " + doing + ")");
+        }
+        return Status::Failure("cannot " + doing + " into the payload archive " + Quoted(sink_.output.path) +
+                               ": " + ArchiveError(archive_));
+    }
+
+    // Writes the header of one entry: name, size, type and permissions,
+    // nothing else. The name goes in as the raw bytes the walk built; the
+    // _utf8 and wide setters would store an empty name under the C locale
+    // without any error.
+    Status Header(const std::string& name, std::int64_t size, unsigned int fileType, const std::string& what) {
+        // The tar stream's length is bounded like the reader's, header and padding counted.
+        unpacked_ += kTarBlock + (static_cast<std::uint64_t>(size) + kTarBlock - 1) / kTarBlock * kTarBlock;
+        if (unpacked_ > kPayloadLimits.maxUnpackedBytes) {
+            return Status::Failure("cannot add " + what + ": the payload would unpack to more than " +
+                                   std::to_string(kPayloadLimits.maxUnpackedBytes) + " bytes");
+        }
+        EntryPtr entry(archive_entry_new());
+        if (!entry) return Status::Failure("cannot add " + what + " to the payload archive: out of memory");
+        archive_entry_set_pathname(entry.get(), name.c_str());
+        archive_entry_set_size(entry.get(), size);
+        archive_entry_set_filetype(entry.get(), fileType);
+        archive_entry_set_perm(entry.get(), kEntryPermissions);
+        // A name ustar cannot hold or a size out of range fails here. No data may
+        // follow a failed header: libarchive would still close the archive "successfully".
+        if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK) {
+            return Failure("adding " + what + " as " + Quoted(name));
+        }
+        return Status::Ok();
+    }
+
+    Status Data(const char* data, std::size_t count, const std::string& what) {
+        const la_ssize_t written = archive_write_data(archive_, data, count);
+        if (written < 0) return Failure("writing " + what);
+        if (static_cast<std::size_t>(written) != count) {
+            return Status::Failure("cannot write " + what + " into the payload archive: only " +
+                                   std::to_string(written) + " of " + std::to_string(count) + " bytes taken");
+        }
+        return Status::Ok();
+    }
+
+    Status Entry(const SourceEntry& entry) {
+        const std::string what = Quoted(entry.sourcePath);
+        if (entry.kind == SourceKind::Directory) {
+            // The walk never records folders; a folder record gets a header and no data.
+            if (Status folder = CheckFolder(entry.sourcePath); !folder.ok()) return folder;
+            return Header(entry.archiveName, 0, AE_IFDIR, what);
+        }
+        // The size is taken first and goes into the header; the file is opened only after it.
+        std::int64_t size = 0;
+        if (Status sized = QueryRegularFileSize(entry.sourcePath, size); !sized.ok()) return sized;
+        // Packing the archive into itself would read what is being written.
+        if (ownId_ && FileIdOfPath(entry.sourcePath) == ownId_) {
+            return Status::Failure(what + " is the payload archive being written; it cannot be packed");
+        }
+        if (Status header = Header(entry.archiveName, size, AE_IFREG, what); !header.ok()) return header;
+        return FileData(entry.sourcePath, size);
+    }
+
+private:
+    // Streams the file into its entry and makes sure it delivers exactly the
+    // size its header announced: libarchive would pad a short entry with zeros
+    // and cut a long one without a word.
+    Status FileData(const std::string& path, std::int64_t headerSize) {
+        SourceFile file;
+        if (Status opened = file.Open(path); !opened.ok()) return opened;
+        const std::string what = Quoted(path);
+        std::int64_t total = 0;
+        for (;;) {
+            std::size_t count = 0;
+            if (Status read = file.Read(buffer_, sizeof buffer_, count); !read.ok()) return read;
+            if (count == 0) break;
+            if (static_cast<std::int64_t>(count) > headerSize - total) {
+                return Status::Failure(what + " grew while it was being packed: it had " +
+                                       std::to_string(headerSize) + " bytes, but more could be read");
+            }
+            if (Status written = Data(buffer_, count, what); !written.ok()) return written;
+            total += static_cast<std::int64_t>(count);
+        }
+        if (total != headerSize) {
+            return Status::Failure(what + " shrank while it was being packed: it had " +
+                                   std::to_string(headerSize) + " bytes, but only " + std::to_string(total) +
+                                   " could be read");
+        }
+        return Status::Ok();
+    }
+
+    OutputSink sink_;
+    struct archive* archive_;
+    std::optional<FileId> ownId_;
+    std::uint64_t unpacked_ = 2 * kTarBlock;  // the end-of-archive blocks
+    char buffer_[kChunkSize];
+};
+
+// Refuses up front what the reader of the image would not take.
+Status CheckEntryCount(const std::vector<SourceEntry>& entries, const std::string& archivePath) {
+    if (entries.size() + 1 > kPayloadLimits.maxEntries) {
+        return Status::Failure("cannot write the payload archive " + Quoted(archivePath) + ": " +
+                               std::to_string(entries.size()) + " files are more than an image holds (" +
+                               std::to_string(kPayloadLimits.maxEntries - 1) + ")");
+    }
+    std::uint64_t nameBytes = std::char_traits<char>::length(kVersionEntryName);
+    for (const SourceEntry& entry : entries) nameBytes += entry.archiveName.size();
+    if (nameBytes > kPayloadLimits.maxNameBytes) {
+        return Status::Failure("cannot write the payload archive " + Quoted(archivePath) +
+                               ": the names of the files take " + std::to_string(nameBytes) +
+                               " bytes, more than an image holds (" + std::to_string(kPayloadLimits.maxNameBytes) +
+                               ")");
     }
     return Status::Ok();
 }
 
-Status WriteSourceEntry(struct archive* archive, const SourceEntry& entry, std::vector<char>& buffer) {
-    const std::string what = Quoted(entry.sourcePath);
-    if (entry.kind == SourceKind::Directory) {
-        // The walk never records folders; a folder record gets a header and no data.
-        if (Status folder = CheckFolder(entry.sourcePath); !folder.ok()) return folder;
-        return WriteEntryHeader(archive, entry.archiveName, 0, AE_IFDIR, what);
-    }
-    // The size is taken first and goes into the header; the file is opened only after it.
-    std::int64_t size = 0;
-    if (Status sized = QueryRegularFileSize(entry.sourcePath, size); !sized.ok()) return sized;
-    if (Status header = WriteEntryHeader(archive, entry.archiveName, size, AE_IFREG, what); !header.ok()) {
-        return header;
-    }
-    return WriteFileData(archive, entry.sourcePath, size, buffer);
+Status WriteVersion(PayloadWriter& writer, const std::string& versionText) {
+    if (Status length = CheckVersionTextLength(versionText); !length.ok()) return length;
+    const std::string what = Quoted(kVersionEntryName);
+    const auto size = static_cast<std::int64_t>(versionText.size());
+    if (Status header = writer.Header(kVersionEntryName, size, AE_IFREG, what); !header.ok()) return header;
+    // One call, also for an empty text.
+    return writer.Data(versionText.data(), versionText.size(), what);
 }
 
 }  // namespace
 
-Status WriteVersionEntry(const std::string& versionText, struct archive* archive) {
-    const std::string what = Quoted(kVersionEntryName);
-    const auto size = static_cast<std::int64_t>(versionText.size());
-    if (Status header = WriteEntryHeader(archive, kVersionEntryName, size, AE_IFREG, what); !header.ok()) {
-        return header;
+Status CheckVersionTextLength(const std::string& versionText) {
+    if (versionText.size() > kPayloadLimits.maxVersionTextLength) {
+        return Status::Failure("the version text is " + std::to_string(versionText.size()) +
+                               " bytes long; at most " + std::to_string(kPayloadLimits.maxVersionTextLength) +
+                               " bytes are possible");
     }
-    // One call, also for an empty text.
-    return WriteData(archive, versionText.data(), versionText.size(), what);
+    return Status::Ok();
+}
+
+Status WriteVersionEntry(const std::string& versionText, struct archive* archive) {
+    const PayloadOutput unknown{-1, "(open archive)"};
+    PayloadWriter writer(unknown, archive);
+    return WriteVersion(writer, versionText);
+}
+
+Status WritePayloadArchive(const PayloadOutput& output, const std::string& versionText,
+                           std::vector<SourceEntry> entries) {
+    const std::string archiveName = Quoted(output.path);
+    if (Status counted = CheckEntryCount(entries, output.path); !counted.ok()) return counted;
+    ArchivePtr archive(archive_write_new());
+    if (!archive) return Status::Failure("cannot create the payload archive " + archiveName + ": out of memory");
+    PayloadWriter writer(output, archive.get());
+
+    // As for any regular file: the last block is not padded.
+    if (archive_write_add_filter_gzip(archive.get()) != ARCHIVE_OK ||
+        archive_write_set_format_ustar(archive.get()) != ARCHIVE_OK ||
+        archive_write_set_bytes_in_last_block(archive.get(), 1) != ARCHIVE_OK) {
+        return Status::Failure("cannot set up the payload archive " + archiveName + ": " +
+                               ArchiveError(archive.get()));
+    }
+    if (archive_write_open2(archive.get(), &writer.sink(), nullptr, WriteToOutput, nullptr, nullptr) !=
+        ARCHIVE_OK) {
+        return writer.Failure("starting the archive");
+    }
+
+    if (Status version = WriteVersion(writer, versionText); !version.ok()) return version;
+    for (const SourceEntry& entry : entries) {
+        if (Status written = writer.Entry(entry); !written.ok()) return written;
+    }
+
+    // The last blocks reach the file only here, so a full disk may show only here.
+    if (archive_write_close(archive.get()) != ARCHIVE_OK) return writer.Failure("finishing it");
+    if (archive_write_free(archive.release()) != ARCHIVE_OK) {
+        return Status::Failure("cannot release the payload archive " + archiveName);
+    }
+    return Status::Ok();
 }
 
 Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
@@ -125,33 +253,14 @@ Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
     if (tempPath == nullptr || *tempPath == '\0') {
         return Status::Failure("cannot create the payload archive: no path given");
     }
-    const std::string archiveName = Quoted(tempPath);
-    ArchivePtr archive(archive_write_new());
-    if (!archive) return Status::Failure("cannot create the payload archive " + archiveName + ": out of memory");
-
-    if (archive_write_add_filter_gzip(archive.get()) != ARCHIVE_OK ||
-        archive_write_set_format_ustar(archive.get()) != ARCHIVE_OK) {
-        return Status::Failure("cannot set up the payload archive " + archiveName + ": " +
-                               ArchiveError(archive.get()));
+    const int fd = ::open(tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return Status::Failure("cannot create the payload archive " + Quoted(tempPath) + ": " +
+                               std::strerror(errno));
     }
-    if (archive_write_open_filename(archive.get(), tempPath) != ARCHIVE_OK) {
-        return Status::Failure("cannot create the payload archive " + archiveName + ": " +
-                               ArchiveError(archive.get()));
+    Status written = WritePayloadArchive(PayloadOutput{fd, tempPath}, versionText, std::move(entries));
+    if (::close(fd) != 0 && written.ok()) {
+        return Status::Failure("cannot close the payload archive " + Quoted(tempPath) + ": " + std::strerror(errno));
     }
-
-    if (Status version = WriteVersionEntry(versionText, archive.get()); !version.ok()) return version;
-    std::vector<char> buffer(kChunkSize);
-    for (const SourceEntry& entry : entries) {
-        if (Status written = WriteSourceEntry(archive.get(), entry, buffer); !written.ok()) return written;
-    }
-
-    // The last blocks reach the disk only here, so a full disk may show only here.
-    if (archive_write_close(archive.get()) != ARCHIVE_OK) {
-        return Status::Failure("cannot finish the payload archive " + archiveName + ": " +
-                               ArchiveError(archive.get()));
-    }
-    if (archive_write_free(archive.release()) != ARCHIVE_OK) {
-        return Status::Failure("cannot release the payload archive " + archiveName);
-    }
-    return Status::Ok();
+    return written;
 }

@@ -8,16 +8,30 @@
 
 struct archive;
 
-// Writes the gzip ustar payload archive at `tempPath`: "./user_ver" holding
-// `versionText` first, then one entry per record in list order. Any failure
-// (temporary file, libarchive, a source file that cannot be sized, opened or
-// read or that changed size, a name ustar cannot hold) is reported with the
+// Where the payload archive goes: a file open for writing, and its path for messages.
+struct PayloadOutput {
+    int descriptor = -1;
+    std::string path;
+};
+
+// Writes the gzip ustar payload archive at `tempPath`, creating or emptying
+// the file: "./user_ver" holding `versionText` first, then one entry per
+// record in list order. Any failure (the archive file, libarchive, a source
+// file that cannot be sized, opened or read or that changed size, a name
+// ustar cannot hold, a payload beyond kPayloadLimits) is reported with the
 // file and the reason. The archive is complete only on success; after a
 // failure a partial file may remain at `tempPath` for the caller to remove.
 // A record of kind Directory gives a folder entry without data; every other
-// record must name a regular file.
+// record must name a regular file, and never the archive file itself.
 Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
+                           std::vector<SourceEntry> entries);
+// The same into a file the caller holds open (and closes); it is written
+// from its current position on.
+Status WritePayloadArchive(const PayloadOutput& output, const std::string& versionText,
                            std::vector<SourceEntry> entries);
 
 // Writes the "./user_ver" entry, exactly `versionText`, into the open archive.
 Status WriteVersionEntry(const std::string& versionText, struct archive* archive);
+
+// Fails, saying why, when `versionText` is longer than "./user_ver" may be.
+Status CheckVersionTextLength(const std::string& versionText);

@@ -10,42 +10,63 @@ namespace {
 // Archive names are "/"-separated on every platform.
 constexpr char kArchiveSeparator = '/';
 
-// `activeFolders` holds the folders on the current walk path. A link back to
-// one of them is a loop and is not entered again; without this the walk
-// would recurse until the stack runs out.
-Status WalkFolder(const std::string& folderPath, const std::string& prefix,
-                  std::vector<SourceEntry>& entries, std::vector<FolderId>& activeFolders) {
-    DirectoryListing listing;
-    if (Status opened = listing.Open(folderPath); !opened.ok()) return opened;
-    if (std::find(activeFolders.begin(), activeFolders.end(), listing.id()) != activeFolders.end()) {
+Status TooManyEntries(const std::string& where, const WalkOptions& options) {
+    return Status::Failure("stopped at " + where + ": the sources hold more than " +
+                           std::to_string(options.maxEntries) + " files, more than one image can hold");
+}
+
+// The inode from the listing settles most entries without another system call.
+bool IsExcluded(const ListedEntry& entry, const std::string& path, const WalkOptions& options) {
+    if (!options.excludedFile || entry.inode != options.excludedFile->inode) return false;
+    return FileIdOfPath(path) == options.excludedFile;
+}
+
+class Walk {
+public:
+    Walk(std::vector<SourceEntry>& entries, const WalkOptions& options) : entries_(entries), options_(options) {}
+
+    // `activeFolders_` holds the folders on the current walk path. A link
+    // back to one of them is a loop and is not entered again; without this
+    // the walk would recurse until the stack runs out.
+    Status Folder(const std::string& folderPath, const std::string& prefix) {
+        DirectoryListing listing;
+        if (Status opened = listing.Open(folderPath); !opened.ok()) return opened;
+        if (std::find(activeFolders_.begin(), activeFolders_.end(), listing.id()) != activeFolders_.end()) {
+            return Status::Ok();
+        }
+        activeFolders_.push_back(listing.id());
+
+        ListedEntry entry;
+        bool done = false;
+        for (;;) {
+            if (Status next = listing.Next(entry, done); !next.ok()) return next;
+            if (done) break;
+            if (entry.kind == ListedKind::Skipped) continue;
+
+            // Plain concatenations: nothing is normalised, so a folder path ending
+            // in a separator gives a doubled separator and an empty prefix.
+            std::string childPath = folderPath + kPathSeparator + entry.name;
+            std::string childName = prefix + kArchiveSeparator + entry.name;
+            if (entry.kind == ListedKind::Folder) {
+                // Depth-first, pre-order: the subfolder's files go in where it was listed.
+                if (Status walked = Folder(childPath, childName); !walked.ok()) return walked;
+            } else if (!IsExcluded(entry, childPath, options_)) {
+                if (entries_.size() >= options_.maxEntries) {
+                    return TooManyEntries("the folder \"" + folderPath + "\"", options_);
+                }
+                entries_.push_back(SourceEntry{std::move(childPath), std::move(childName), SourceKind::File});
+            }
+        }
+
+        activeFolders_.pop_back();
         return Status::Ok();
     }
-    activeFolders.push_back(listing.id());
 
-    ListedEntry entry;
-    bool done = false;
-    for (;;) {
-        if (Status next = listing.Next(entry, done); !next.ok()) return next;
-        if (done) break;
-        if (entry.kind == ListedKind::Skipped) continue;
-
-        // Plain concatenations: nothing is normalised, so a folder path ending
-        // in a separator gives a doubled separator and an empty prefix.
-        std::string childPath = folderPath + kPathSeparator + entry.name;
-        std::string childName = prefix + kArchiveSeparator + entry.name;
-        if (entry.kind == ListedKind::Folder) {
-            // Depth-first, pre-order: the subfolder's files go in where it was listed.
-            if (Status walked = WalkFolder(childPath, childName, entries, activeFolders); !walked.ok()) {
-                return walked;
-            }
-        } else {
-            entries.push_back(SourceEntry{std::move(childPath), std::move(childName), SourceKind::File});
-        }
-    }
-
-    activeFolders.pop_back();
-    return Status::Ok();
-}
+private:
+    std::vector<SourceEntry>& entries_;
+    const WalkOptions& options_;
+    std::vector<FileId> activeFolders_;
+};
 
 }  // namespace
 
@@ -56,18 +77,23 @@ std::string BaseName(const std::string& path) {
 }
 
 Status ExpandDirectory(const std::string& folderPath, const std::string& prefix,
-                       std::vector<SourceEntry>& entries) {
+                       std::vector<SourceEntry>& entries, const WalkOptions& options) {
     if (folderPath.empty()) return Status::Ok();
-    std::vector<FolderId> activeFolders;
-    return WalkFolder(folderPath, prefix, entries, activeFolders);
+    return Walk(entries, options).Folder(folderPath, prefix);
 }
 
-Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<SourceEntry>& entries) {
+Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<SourceEntry>& entries,
+                           const WalkOptions& options) {
     for (const SourceItem& item : items) {
         std::string name = BaseName(item.path);
         if (item.kind == SourceKind::Directory) {
-            if (Status expanded = ExpandDirectory(item.path, name, entries); !expanded.ok()) return expanded;
+            if (Status expanded = ExpandDirectory(item.path, name, entries, options); !expanded.ok()) {
+                return expanded;
+            }
         } else {
+            // An item is never left out: one naming the run's own temporary
+            // file is refused when the payload is written.
+            if (entries.size() >= options.maxEntries) return TooManyEntries("\"" + item.path + "\"", options);
             // Any kind other than Directory is a file; the record says so plainly.
             entries.push_back(SourceEntry{item.path, std::move(name), SourceKind::File});
         }

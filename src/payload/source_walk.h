@@ -1,10 +1,24 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "image/status.h"
+#include "payload/file_id.h"
+#include "payload/payload_limits.h"
 #include "payload/source_entry.h"
+
+// What a walk leaves out and where it stops.
+struct WalkOptions {
+    // Records beyond this many can never be packed into an image (one entry
+    // of the payload is "./user_ver"), so the walk stops there with a failure
+    // instead of growing for as long as links let it.
+    std::size_t maxEntries = kPayloadLimits.maxEntries - 1;
+    // A file the walk never records: the run's own temporary file.
+    std::optional<FileId> excludedFile;
+};
 
 // The part of `path` after its last path separator; empty when there is none.
 std::string BaseName(const std::string& path);
@@ -12,14 +26,17 @@ std::string BaseName(const std::string& path);
 // Appends a record for every file below `folderPath`, depth-first in the
 // file system's own order, archive names starting with `prefix`. Symbolic
 // links are followed, except back into a folder on the current walk path;
-// FIFOs, sockets and devices are left out. An empty path adds nothing.
-// Fails, naming the folder, when `folderPath` or a folder below cannot be
-// listed; the records appended before that stay in `entries`.
+// FIFOs, sockets and devices are left out, and so is options.excludedFile.
+// An empty path adds nothing. Fails, naming the folder, when `folderPath` or
+// a folder below cannot be listed, or when `entries` would grow beyond
+// options.maxEntries; the records appended before that stay in `entries`.
 Status ExpandDirectory(const std::string& folderPath, const std::string& prefix,
-                       std::vector<SourceEntry>& entries);
+                       std::vector<SourceEntry>& entries, const WalkOptions& options = {});
 
 // Appends the records for every item of the source list, in list order:
 // a file item becomes one record, a folder item is walked. Items are not
 // tested: a file item that cannot be read fails later, when it is written.
-// Stops at the first folder that cannot be listed.
-Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<SourceEntry>& entries);
+// Stops at the first folder that cannot be listed, and when `entries` would
+// grow beyond options.maxEntries.
+Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<SourceEntry>& entries,
+                           const WalkOptions& options = {});

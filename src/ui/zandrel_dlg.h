@@ -7,6 +7,7 @@
 
 #include "image/status.h"
 #include "payload/source_entry.h"
+#include "payload/source_walk.h"
 #include "platform/dialog.h"
 #include "platform/folder_picker.h"
 #include "platform/list_box.h"
@@ -32,9 +33,10 @@ public:
     // does not have four parts; reads the controls first.
     bool ParseVersion(std::vector<std::int32_t>& numbers);
 
-    // Appends one record per file to pack, in list order, folders walked.
-    // Fails, naming the folder, when a folder cannot be listed.
-    Status CollectSourceEntries(std::vector<SourceEntry>& entries);
+    // Appends one record per file to pack, in list order, folders walked
+    // with `options`. Fails, naming the folder, when a folder cannot be
+    // listed or the files are more than an image can hold.
+    Status CollectSourceEntries(std::vector<SourceEntry>& entries, const WalkOptions& options = {});
 
     // The folder chosen in the picker, opened on `initialPath`; empty when
     // nothing usable was chosen.

@@ -17,19 +17,21 @@ void CZandrelDlg::OnBnClickedGenerate() {
     CWaitCursor busy;
     GenerateRequest request;
     request.imagePath = m_imagePath;
-    Status status = CollectSourceEntries(request.entries);
-    if (status.ok()) {
-        // A text that is not four numbers still makes an image, with zeros.
-        ParseVersion(request.versionNumbers);
-        request.versionText = m_version.c_str();
-        status = GenerateImage(std::move(request));
-    }
+    // A text that is not four numbers still makes an image, with zeros.
+    ParseVersion(request.versionNumbers);
+    request.versionText = m_version.c_str();
+    // The list is walked once the run owns its temporary file, so the walk
+    // never packs that file.
+    request.collect = [this](std::vector<SourceEntry>& entries, const WalkOptions& options) {
+        return CollectSourceEntries(entries, options);
+    };
+    const Status status = GenerateImage(std::move(request));
     busy.Restore();
 
     if (status.ok()) {
         AfxMessageBox("生成镜像成功！");
     } else {
-        // The reason stands under the specified text, so that the operator can act on it.
+        // The reason goes below the fixed text, so the operator can act on it.
         AfxMessageBox("生成镜像失败!", MB_OK, 0, status.message());
     }
 }

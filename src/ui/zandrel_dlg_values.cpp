@@ -7,7 +7,7 @@ bool CZandrelDlg::ParseVersion(std::vector<std::int32_t>& numbers) {
     return ParseVersionText(m_version, numbers);
 }
 
-Status CZandrelDlg::CollectSourceEntries(std::vector<SourceEntry>& entries) {
+Status CZandrelDlg::CollectSourceEntries(std::vector<SourceEntry>& entries, const WalkOptions& options) {
     std::vector<SourceItem> items;
     const int count = m_sourceList.GetCount();
     for (int i = 0; i < count; ++i) {
@@ -20,5 +20,5 @@ Status CZandrelDlg::CollectSourceEntries(std::vector<SourceEntry>& entries) {
                         : SourceKind::File;
         items.push_back(std::move(item));
     }
-    return AppendSourceEntries(items, entries);
+    return AppendSourceEntries(items, entries, options);
 }

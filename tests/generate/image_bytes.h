@@ -29,6 +29,6 @@ std::string SealImage(const std::string& payload, const std::int32_t (&version)[
 // Recomputes both CRCs over whatever the image holds now.
 void Reseal(std::string& image);
 
-ImageReport InspectBytes(const std::string& image, const PayloadLimits& limits = {});
+ImageReport InspectBytes(const std::string& image, const PayloadLimits& limits = kPayloadLimits);
 // The names of the checks that did not pass.
 std::vector<std::string> UnpassedCheckNames(const ImageReport& report);

@@ -222,7 +222,7 @@ TEST(ImageReaderTest, BoundsStopTheListingWithAReason) {
 
 TEST(ImageReaderTest, LongVersionTextIsKeptInPartOnly) {
     PayloadLimits limits;
-    limits.maxVersionTextKept = 3;
+    limits.maxVersionTextLength = 3;
     const ImageReport report = InspectBytes(SealImage(MakePayload("1.2.3.4", {}), kVersion), limits);
     EXPECT_EQ(report.payload.versionText, "1.2");
     EXPECT_FALSE(report.payload.versionTextComplete);

@@ -1,0 +1,226 @@
+#include "generate/image_output.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr char kTemporarySuffix[] = "tmp~";
+// Largest count handed to one write(); Linux moves at most about 2 GiB per call.
+constexpr std::size_t kMaxWriteChunk = std::size_t{1} << 30;
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinkHops = 40;
+// A rival run may rename the file away between our open and our lock; so
+// many tries are far more than any real contention needs.
+constexpr int kMaxTakeAttempts = 16;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+Status Failure(const std::string& what, const std::string& path, int error) {
+    return Status::Failure("cannot " + what + " " + Quoted(path) + ": " + ErrnoText(error));
+}
+
+// The file the image path names once its links are followed; a dangling
+// link gives the path of the file it would create.
+Status FollowLinks(const std::string& imagePath, std::string& target) {
+    target = imagePath;
+    for (int hops = 0;; ++hops) {
+        struct stat info;
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return Status::Ok();  // nothing there, or the file itself; later steps say what is wrong
+        }
+        if (hops == kMaxLinkHops) return Failure("follow the links of the image path", imagePath, ELOOP);
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
+        if (length < 0) return Failure("read the link", target, errno);
+        if (static_cast<std::size_t>(length) == sizeof link) return Failure("read the link", target, ENAMETOOLONG);
+        const std::string next(link, static_cast<std::size_t>(length));
+        if (next.front() == '/') {
+            target = next;
+        } else {
+            const std::size_t slash = target.rfind('/');
+            target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
+        }
+    }
+}
+
+// Opens the temporary file and locks it. The lock, not the name, says
+// whose it is: a file found unlocked is a leftover of a run that ended
+// without cleaning up, and it is emptied. Anything else standing there
+// (a link, a FIFO) is removed, never written through.
+Status TakeTemporary(const std::string& imagePath, const std::string& path, int& fd) {
+    for (int attempt = 0; attempt < kMaxTakeAttempts; ++attempt) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            const int error = errno;
+            struct stat info;
+            if ((error == ELOOP || error == ENXIO) && ::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+                if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+                    return Failure("remove what stands at the temporary path", path, errno);
+                }
+                continue;
+            }
+            return Failure("create the temporary file", path, error);
+        }
+        struct stat held;
+        if (::fstat(fd, &held) != 0) return Failure("examine the temporary file", path, errno);
+        if (!S_ISREG(held.st_mode)) {
+            ::close(fd);
+            fd = -1;
+            if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+                return Failure("remove what stands at the temporary path", path, errno);
+            }
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            fd = -1;
+            if (error == EWOULDBLOCK) {
+                return Status::Failure("another run is writing the image " + Quoted(imagePath) +
+                                       ": its temporary file " + Quoted(path) + " is in use");
+            }
+            return Failure("lock the temporary file", path, error);
+        }
+        // The run that held the lock may have renamed this file into place
+        // just before letting go: then it is an image now, not ours to empty.
+        struct stat named;
+        if (::lstat(path.c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+            ::close(fd);
+            fd = -1;
+            continue;
+        }
+        if (::ftruncate(fd, 0) != 0) return Failure("empty the temporary file", path, errno);
+        return Status::Ok();
+    }
+    return Status::Failure("cannot take the temporary file " + Quoted(path) + ": it keeps being replaced");
+}
+
+// An existing image must be a regular file that opens for writing: it is
+// replaced, not written, but a file the operator cannot write is not ours
+// to replace. Nothing at the path is fine: the rename creates it.
+Status CheckTarget(const std::string& target, bool& existed, struct stat& info) {
+    existed = false;
+    if (::lstat(target.c_str(), &info) != 0 && errno == ENOENT) return Status::Ok();
+    // O_NONBLOCK: a FIFO at the image path must fail here, not wait for a reader.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + ErrnoText(errno));
+    }
+    const int statResult = ::fstat(fd, &info);
+    const int statError = errno;
+    ::close(fd);
+    if (statResult != 0) return Failure("examine the image file", target, statError);
+    if (!S_ISREG(info.st_mode)) {
+        return Status::Failure("the image path " + Quoted(target) + " names something that is not a file");
+    }
+    existed = true;
+    return Status::Ok();
+}
+
+Status WriteAll(int fd, const std::string& path, const std::uint8_t* data, std::size_t size) {
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, data + written, std::min(size - written, kMaxWriteChunk));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string reason = n < 0 ? ErrnoText(errno) : "nothing more was taken";
+            return Status::Failure("cannot write " + Quoted(path) + ": " + std::to_string(written) + " of " +
+                                   std::to_string(size) + " bytes written: " + reason);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return Status::Ok();
+}
+
+}  // namespace
+
+ImageOutput::~ImageOutput() { static_cast<void>(Abandon()); }
+
+std::optional<FileId> ImageOutput::temporaryId() const {
+    return fd_ >= 0 ? FileIdOfDescriptor(fd_) : std::nullopt;
+}
+
+Status ImageOutput::Begin(const std::string& imagePath) {
+    if (Status followed = FollowLinks(imagePath, targetPath_); !followed.ok()) return followed;
+    temporaryPath_ = targetPath_ + kTemporarySuffix;
+    if (Status taken = TakeTemporary(imagePath, temporaryPath_, fd_); !taken.ok()) {
+        if (fd_ >= 0) static_cast<void>(Abandon());
+        return taken;
+    }
+    if (observer_ != nullptr) observer_->Owned(temporaryPath_);
+
+    struct stat info;
+    if (Status checked = CheckTarget(targetPath_, existed_, info); !checked.ok()) return checked;
+    if (existed_) {
+        permissions_ = info.st_mode & 07777;
+        owner_ = info.st_uid;
+        group_ = info.st_gid;
+    }
+    return Status::Ok();
+}
+
+Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
+    if (::ftruncate(fd_, 0) != 0) return Failure("empty", temporaryPath_, errno);
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return Failure("rewind", temporaryPath_, errno);
+    if (existed_) {
+        // Owner first: changing it may clear the set-id bits that chmod then restores.
+        // Only root may give a file away; a group of one's own is allowed too.
+        if (::fchown(fd_, owner_, group_) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), group_) != 0 &&
+            errno != EPERM) {
+            return Failure("set the owner of", temporaryPath_, errno);
+        }
+        if (::fchmod(fd_, permissions_) != 0) return Failure("set the permissions of", temporaryPath_, errno);
+    }
+    if (Status written = WriteAll(fd_, temporaryPath_, data, size); !written.ok()) return written;
+    // Delayed allocation can turn a full disk into an error only here.
+    if (::fsync(fd_) != 0) return Failure("write to the disk", temporaryPath_, errno);
+    return Status::Ok();
+}
+
+Status ImageOutput::Commit() {
+    if (observer_ != nullptr) observer_->Released();
+    if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
+        return Status::Failure("cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " +
+                               ErrnoText(errno));
+    }
+    // Only now may another run take the name: it finds no file, or a new one.
+    const int fd = fd_;
+    fd_ = -1;
+    const int closed = ::close(fd);
+    const int closeError = errno;
+    // The image is complete and in place now; should the folder not sync
+    // (some file systems refuse it), the rename stands all the same.
+    std::filesystem::path folder = std::filesystem::path(targetPath_).parent_path();
+    if (folder.empty()) folder = ".";
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        static_cast<void>(::fsync(directory));
+        ::close(directory);
+    }
+    if (closed != 0) return Failure("close", targetPath_, closeError);
+    return Status::Ok();
+}
+
+Status ImageOutput::Abandon() {
+    if (fd_ < 0) return Status::Ok();
+    if (observer_ != nullptr) observer_->Released();
+    // Still locked, so the name is still ours to remove.
+    Status status = Status::Ok();
+    if (::unlink(temporaryPath_.c_str()) != 0 && errno != ENOENT) {
+        status = Failure("remove the temporary file", temporaryPath_, errno);
+    }
+    ::close(fd_);
+    fd_ = -1;
+    return status;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "image/status.h"
+#include "payload/file_id.h"
+
+// Told when a run starts and stops owning its temporary file, so that a
+// program stopped by a signal can remove it.
+class TemporaryFileObserver {
+public:
+    virtual ~TemporaryFileObserver() = default;
+    // From now on the file at `temporaryPath` is this run's alone.
+    virtual void Owned(const std::string& temporaryPath) = 0;
+    // No longer: it is about to be renamed into place or removed.
+    virtual void Released() = 0;
+};
+
+// The file side of one Generate run. The image path is only ever replaced
+// whole, by renaming a finished file over it, so a failed run leaves it as
+// it was. The temporary file beside it is held open and locked from Begin
+// to the rename, so two runs on one image path cannot mix their files: the
+// second one fails at once.
+class ImageOutput {
+public:
+    explicit ImageOutput(TemporaryFileObserver* observer = nullptr) : observer_(observer) {}
+    // Removes the temporary file unless it was renamed into place.
+    ~ImageOutput();
+    ImageOutput(const ImageOutput&) = delete;
+    ImageOutput& operator=(const ImageOutput&) = delete;
+
+    // Takes `imagePath` for this run: follows its links to the file they
+    // name (a dangling link names the file to create), checks that an
+    // existing file there is a regular file that opens for writing, and
+    // takes the temporary file (target path + "tmp~") exclusively and empty;
+    // what an earlier run left there is emptied first. Fails with "another
+    // run is writing ..." while another run holds it.
+    Status Begin(const std::string& imagePath);
+
+    // Where the image goes, links resolved, and its temporary file.
+    const std::string& targetPath() const { return targetPath_; }
+    const std::string& temporaryPath() const { return temporaryPath_; }
+    int temporaryDescriptor() const { return fd_; }
+    std::optional<FileId> temporaryId() const;
+
+    // Replaces the temporary file's content with the `size` bytes at `data`,
+    // gives it the permissions, and where allowed the owner and group, of the
+    // image it replaces, and syncs it. A short write, a full disk or a failed
+    // sync are failures.
+    Status WriteImage(const std::uint8_t* data, std::size_t size);
+
+    // Renames the temporary file over the target and syncs their folder.
+    Status Commit();
+
+    // Removes the temporary file now, reporting a failure to do so.
+    Status Abandon();
+
+private:
+    TemporaryFileObserver* observer_;
+    std::string targetPath_;
+    std::string temporaryPath_;
+    int fd_ = -1;
+    bool existed_ = false;
+    unsigned int permissions_ = 0;
+    std::uint32_t owner_ = 0;
+    std::uint32_t group_ = 0;
+};
