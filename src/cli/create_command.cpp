@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/exit_codes.h"
+#include "cli/text_escape.h"
 #include "generate/generate_image.h"
 #include "generate/image_reader.h"
 #include "image/version_text.h"
@@ -22,7 +23,7 @@ bool PickerPath(const std::string& argument, std::string& path, std::ostream& er
     std::error_code error;
     const fs::path absolute = fs::absolute(argument, error);
     if (error) {
-        err << "zandrel-image: cannot make \"" << argument << "\" absolute: " << error.message() << '\n';
+        PrintMessage(err, "cannot make \"" + argument + "\" absolute: " + error.message());
         return false;
     }
     path = absolute.lexically_normal().string();
@@ -46,7 +47,7 @@ std::string Hex32(std::uint32_t value) {
 }
 
 void PrintSummary(const std::string& imagePath, const GenerateSummary& summary, std::ostream& out) {
-    out << "Wrote " << imagePath << '\n'
+    out << "Wrote " << EscapeForTerminal(imagePath) << '\n'
         << "  files:      " << summary.entryCount << " (after ./user_ver)\n"
         << "  payload:    " << summary.payloadLength << " bytes\n"
         << "  image:      " << summary.imageLength << " bytes\n"
@@ -59,13 +60,13 @@ void PrintSummary(const std::string& imagePath, const GenerateSummary& summary, 
 
 int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err) {
     if (options.imagePath.empty()) {
-        err << "zandrel-image: the image path given with --output is empty\n";
+        PrintMessage(err, "the image path given with --output is empty");
         return kExitUsage;
     }
     std::vector<SourceItem> items;
     for (const std::string& source : options.sources) {
         if (source.empty()) {
-            err << "zandrel-image: a SOURCE is empty\n";
+            PrintMessage(err, "a SOURCE is empty");
             return kExitUsage;
         }
         std::string path;
@@ -80,17 +81,17 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
     request.imagePath = options.imagePath;
     request.versionText = options.versionText;
     if (!ParseVersionText(options.versionText, request.versionNumbers)) {
-        err << "zandrel-image: warning: the version text \"" << options.versionText
-            << "\" does not have four parts separated by \".\"; the image carries version 0.0.0.0\n";
+        PrintMessage(err, "warning: the version text \"" + options.versionText +
+                              "\" does not have four parts separated by \".\"; the image carries version 0.0.0.0");
     }
     if (Status collected = AppendSourceEntries(items, request.entries); !collected.ok()) {
-        err << "zandrel-image: " << collected.message() << '\n';
+        PrintMessage(err, collected.message());
         return kExitFailure;
     }
 
     GenerateSummary summary;
     if (Status generated = GenerateImage(std::move(request), &summary); !generated.ok()) {
-        err << "zandrel-image: " << generated.message() << '\n';
+        PrintMessage(err, generated.message());
         return kExitFailure;
     }
     PrintSummary(options.imagePath, summary, out);
