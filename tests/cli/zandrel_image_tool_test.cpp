@@ -217,6 +217,20 @@ TEST_F(ZandrelImageToolTest, InfoShowsHostileNamesHarmlessly) {
     EXPECT_THAT(json.out, AllOf(HasSubstr(R"("evil\u001B]0;title\u0007name\\xFF")"), Not(HasSubstr("\x1b"))));
 }
 
+TEST_F(ZandrelImageToolTest, InfoKeepsABackslashApartFromARawByte) {
+    const std::string payload = MakePayload("1.2.3.4", {{"x\\xFF", "a"}, {"x\xff", "b"}, {"gpj\u202Eexe", "c"}});
+    folder_.WriteFile("names.bin", SealImage(payload, {1, 2, 3, 4}));
+    const RunResult text = RunTool({"info", "names.bin"});
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_THAT(LinesStartingWith(text.out, "file "),
+                ::testing::ElementsAre("file 0644 7 ./user_ver", "file 0644 1 x\\\\xFF", "file 0644 1 x\\xFF",
+                                       "file 0644 1 gpj\\xE2\\x80\\xAEexe"));
+    const RunResult json = RunTool({"info", "--json", "names.bin"});
+    EXPECT_THAT(json.out, AllOf(HasSubstr(R"({"name": "x\\\\xFF",)"), HasSubstr(R"({"name": "x\\xFF",)"),
+                                HasSubstr(R"({"name": "gpj\u202Eexe",)")));
+    EXPECT_FALSE(ReachesTheTerminalRaw(text.out + json.out));
+}
+
 TEST_F(ZandrelImageToolTest, CreateEscapesEverythingItPrints) {
     folder_.MakeFolder("old\x1b[8m");
     folder_.WriteFile("old\x1b[8m/damaged\\.bin", "too short");
