@@ -80,9 +80,11 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
     GenerateRequest request;
     request.imagePath = options.imagePath;
     request.versionText = options.versionText;
-    if (!ParseVersionText(options.versionText, request.versionNumbers)) {
-        PrintMessage(err, "warning: the version text \"" + options.versionText +
-                              "\" does not have four parts separated by \".\"; the image carries version 0.0.0.0");
+    // A text without four parts leaves the numbers empty, so the header
+    // carries zeros; that is among the problems said here.
+    ParseVersionText(options.versionText, request.versionNumbers);
+    for (const std::string& problem : VersionTextProblems(options.versionText)) {
+        PrintMessage(err, "warning: " + problem);
     }
     if (Status collected = AppendSourceEntries(items, request.entries); !collected.ok()) {
         PrintMessage(err, collected.message());

@@ -140,6 +140,41 @@ TEST_F(ZandrelImageToolTest, VersionTextWithoutFourPartsIsSaidAndGivesZeros) {
     }
 }
 
+TEST_F(ZandrelImageToolTest, VersionNumbersTheHeaderCannotCarryAreSaid) {
+    struct Case {
+        std::string versionText;
+        std::string header;
+        std::string warnings;
+    };
+    const Case cases[] = {
+        {"1.2.3.4", "1.2.3.4", ""},
+        {"+1.-2.007.2147483647", "1.-2.7.2147483647", ""},
+        {"1.b.3.4", "1.0.3.4",
+         "zandrel-image: warning: version part 2 \"b\" is not a plain decimal number; the header carries 1.0.3.4\n"},
+        {"\uFF11.2.3.4", "0.2.3.4",
+         "zandrel-image: warning: version part 1 \"\uFF11\" is not a plain decimal number; the header carries "
+         "0.2.3.4\n"},
+        {"1.2..99999999999", "1.2.0.2147483647",
+         "zandrel-image: warning: version part 3 \"\" is not a plain decimal number; the header carries "
+         "1.2.0.2147483647\n"
+         "zandrel-image: warning: version part 4 \"99999999999\" is beyond the signed 32-bit range; the header "
+         "carries 1.2.0.2147483647\n"},
+        {"1.2.3.4\x1b]0;x\x07\\", "1.2.3.4",
+         "zandrel-image: warning: version part 4 \"4\\x1B]0;x\\x07\\\\\" is not a plain decimal number; the header "
+         "carries 1.2.3.4\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.versionText);
+        const RunResult created = RunTool({"create", "-o", "UserApp.bin", "--version-text", test.versionText, "src"});
+        ASSERT_EQ(created.code, 0) << created.err;
+        EXPECT_EQ(created.err, test.warnings);
+        EXPECT_EQ(Field(created.out, "version"), test.header);
+        const RunResult info = RunTool({"info", "UserApp.bin"});
+        EXPECT_EQ(info.code, 0) << info.out;
+        EXPECT_EQ(Field(info.out, "Version"), test.header);
+    }
+}
+
 TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
     folder_.MakeFolder("folder.bin");
     std::string damaged = SealImage(MakePayload("1.2.3.4", {}), {1, 2, 3, 4});
