@@ -7,10 +7,12 @@
 
 #include "cli/exit_codes.h"
 #include "cli/signal_cleanup.h"
+#include "cli/text_escape.h"
 #include "generate/generate_image.h"
 #include "generate/image_reader.h"
 #include "image/version_text.h"
 #include "payload/path_separator.h"
+#include "payload/payload_archive.h"
 #include "payload/source_walk.h"
 
 namespace {
@@ -23,7 +25,7 @@ bool PickerPath(const std::string& argument, std::string& path, std::ostream& er
     std::error_code error;
     const fs::path absolute = fs::absolute(argument, error);
     if (error) {
-        err << "zandrel-image: cannot make \"" << argument << "\" absolute: " << error.message() << '\n';
+        PrintMessage(err, "cannot make \"" + argument + "\" absolute: " + error.message());
         return false;
     }
     path = absolute.lexically_normal().string();
@@ -47,7 +49,7 @@ std::string Hex32(std::uint32_t value) {
 }
 
 void PrintSummary(const std::string& imagePath, const GenerateSummary& summary, std::ostream& out) {
-    out << "Wrote " << imagePath << '\n'
+    out << "Wrote " << EscapeForTerminal(imagePath) << '\n'
         << "  files:      " << summary.entryCount << " (after ./user_ver)\n"
         << "  payload:    " << summary.payloadLength << " bytes\n"
         << "  image:      " << summary.imageLength << " bytes\n"
@@ -60,13 +62,13 @@ void PrintSummary(const std::string& imagePath, const GenerateSummary& summary, 
 
 int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err) {
     if (options.imagePath.empty()) {
-        err << "zandrel-image: the image path given with --output is empty\n";
+        PrintMessage(err, "the image path given with --output is empty");
         return kExitUsage;
     }
     std::vector<SourceItem> items;
     for (const std::string& source : options.sources) {
         if (source.empty()) {
-            err << "zandrel-image: a SOURCE is empty\n";
+            PrintMessage(err, "a SOURCE is empty");
             return kExitUsage;
         }
         std::string path;
@@ -77,12 +79,20 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
         items.push_back(SourceItem{std::move(path), kind});
     }
 
+    // Refused before any warning, which would repeat the whole text.
+    if (Status length = CheckVersionTextLength(options.versionText); !length.ok()) {
+        PrintMessage(err, length.message());
+        return kExitUsage;
+    }
+
     GenerateRequest request;
     request.imagePath = options.imagePath;
     request.versionText = options.versionText;
-    if (!ParseVersionText(options.versionText, request.versionNumbers)) {
-        err << "zandrel-image: warning: the version text \"" << options.versionText
-            << "\" does not have four parts separated by \".\"; the image carries version 0.0.0.0\n";
+    // A text without four parts leaves the numbers empty, so the header
+    // carries zeros; that is among the problems said here.
+    ParseVersionText(options.versionText, request.versionNumbers);
+    for (const std::string& problem : VersionTextProblems(options.versionText)) {
+        PrintMessage(err, "warning: " + problem);
     }
     // Walked once the run owns its temporary file, so the walk never records it.
     request.collect = [&items](std::vector<SourceEntry>& entries, const WalkOptions& walkOptions) {
@@ -93,7 +103,7 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
 
     GenerateSummary summary;
     if (Status generated = GenerateImage(std::move(request), &summary); !generated.ok()) {
-        err << "zandrel-image: " << generated.message() << '\n';
+        PrintMessage(err, generated.message());
         return kExitFailure;
     }
     PrintSummary(options.imagePath, summary, out);

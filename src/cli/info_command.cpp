@@ -8,7 +8,7 @@
 int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
     ImageReport report;
     if (Status read = InspectImageFile(options.imagePath, report); !read.ok()) {
-        err << "zandrel-image: " << EscapeForTerminal(read.message()) << '\n';
+        PrintMessage(err, read.message());
         return kExitUsage;
     }
     if (options.json) {
@@ -17,8 +17,7 @@ int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
         PrintReportText(options.imagePath, report, out);
     }
     if (!report.sound()) {
-        err << "zandrel-image: " << EscapeForTerminal(options.imagePath)
-            << " is not a sound image; checks not passed: " << UnpassedChecks(report) << '\n';
+        PrintMessage(err, options.imagePath + " is not a sound image; checks not passed: " + UnpassedChecks(report));
         return kExitFailure;
     }
     return kExitOk;

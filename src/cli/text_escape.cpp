@@ -40,8 +40,12 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& codePoi
     return length;
 }
 
-bool IsControl(char32_t codePoint) {
-    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+// Characters a terminal acts on instead of showing: controls, and the
+// bidirectional overrides and isolates, which can make a name look like
+// another.
+bool MustEscape(char32_t codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F) ||
+           (codePoint >= 0x202A && codePoint <= 0x202E) || (codePoint >= 0x2066 && codePoint <= 0x2069);
 }
 
 void AppendFormatted(std::string& out, const char* format, unsigned int value) {
@@ -51,9 +55,9 @@ void AppendFormatted(std::string& out, const char* format, unsigned int value) {
 }
 
 // Walks `text`, handing each well-formed sequence to `plain` or, for a
-// control character, `control`; any other byte goes to `raw`.
-template <typename Plain, typename Control, typename Raw>
-void Walk(std::string_view text, Plain plain, Control control, Raw raw) {
+// character that must be escaped, `escaped`; any other byte goes to `raw`.
+template <typename Plain, typename Escaped, typename Raw>
+void Walk(std::string_view text, Plain plain, Escaped escaped, Raw raw) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         char32_t codePoint = 0;
@@ -63,10 +67,11 @@ void Walk(std::string_view text, Plain plain, Control control, Raw raw) {
             ++pos;
             continue;
         }
-        if (IsControl(codePoint)) {
-            control(codePoint);
+        const std::string_view sequence = text.substr(pos, length);
+        if (MustEscape(codePoint)) {
+            escaped(sequence, codePoint);
         } else {
-            plain(text.substr(pos, length), codePoint);
+            plain(sequence, codePoint);
         }
         pos += length;
     }
@@ -79,14 +84,17 @@ std::string EscapeForTerminal(std::string_view text) {
     out.reserve(text.size());
     const auto hex = [&out](unsigned int value) { AppendFormatted(out, "\\x%02X", value); };
     Walk(
-        text, [&out](std::string_view sequence, char32_t) { out += sequence; },
-        [&](char32_t codePoint) {
-            // A C1 control is two bytes in UTF-8; both are shown.
-            if (codePoint >= 0x80) {
-                hex(0xC0 | (codePoint >> 6));
-                hex(0x80 | (codePoint & 0x3F));
-            } else {
-                hex(codePoint);
+        text,
+        [&out](std::string_view sequence, char32_t codePoint) {
+            // Doubled, so that a \xHH shown always stands for one byte.
+            if (codePoint == '\\') {
+                out += '\\';
+            }
+            out += sequence;
+        },
+        [&hex](std::string_view sequence, char32_t) {
+            for (const char byte : sequence) {
+                hex(static_cast<std::uint8_t>(byte));
             }
         },
         hex);
@@ -98,12 +106,16 @@ std::string JsonString(std::string_view text) {
     Walk(
         text,
         [&out](std::string_view sequence, char32_t codePoint) {
-            if (codePoint == '"' || codePoint == '\\') {
-                out += '\\';
+            if (codePoint == '"') {
+                out += "\\\"";
+            } else if (codePoint == '\\') {
+                // Decodes to \\, as on the terminal: a raw byte's \xHH stays unique.
+                out += "\\\\\\\\";
+            } else {
+                out += sequence;
             }
-            out += sequence;
         },
-        [&out](char32_t codePoint) {
+        [&out](std::string_view, char32_t codePoint) {
             switch (codePoint) {
                 case '\n': out += "\\n"; break;
                 case '\r': out += "\\r"; break;
@@ -114,4 +126,8 @@ std::string JsonString(std::string_view text) {
         [&out](unsigned int byte) { AppendFormatted(out, "\\\\x%02X", byte); });
     out += '"';
     return out;
+}
+
+void PrintMessage(std::ostream& err, std::string_view message) {
+    err << "zandrel-image: " << EscapeForTerminal(message) << '\n';
 }

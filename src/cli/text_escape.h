@@ -1,15 +1,28 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
-// Texts read from an image are untrusted: a name may hold control
-// characters or bytes of another code page.
+// Texts read from an image, paths and the messages that embed them are
+// untrusted: a name may hold control characters, bytes of another code page
+// or characters that reorder what a terminal shows.
 
-// `text` for a terminal: valid UTF-8 as it stands, control characters and
-// bytes that are not UTF-8 as the four characters \xHH.
+// `text` for a terminal, so that the bytes can be read back from what is
+// shown: a backslash as the two characters \\; control characters (C0, DEL,
+// C1), the bidirectional overrides and isolates U+202A-U+202E and
+// U+2066-U+2069, and bytes that are not UTF-8 as \xHH for each of their
+// bytes; all other valid UTF-8 as it stands.
 std::string EscapeForTerminal(std::string_view text);
 
-// `text` as a JSON string literal with its quotes; bytes that are not UTF-8
-// appear as the text \xHH, so the output is always valid JSON.
+// `text` as a JSON string literal with its quotes, always valid JSON. JSON
+// cannot carry bytes that are not UTF-8, so the decoded string follows the
+// terminal's rules for those: each such byte is the text \xHH and a
+// backslash of `text` is the text \\ (written \\\\ in the literal), which
+// keeps a literal backslash followed by xHH apart from a raw byte. Control
+// characters and the bidirectional overrides and isolates appear as JSON
+// escapes (\n, \u202E) and decode to themselves.
 std::string JsonString(std::string_view text);
+
+// Writes "zandrel-image: " and `message`, escaped for a terminal, as one line.
+void PrintMessage(std::ostream& err, std::string_view message);

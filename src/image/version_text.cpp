@@ -26,6 +26,41 @@ bool IsAtoiSpace(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool IsPlainDecimal(const std::string& part) {
+    const std::string::size_type first = !part.empty() && (part[0] == '+' || part[0] == '-') ? 1 : 0;
+    if (first == part.size()) {
+        return false;
+    }
+    for (std::string::size_type i = first; i < part.size(); ++i) {
+        if (!IsDigit(part[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// For a plain part: whether its value lies outside the signed 32-bit range.
+// Compared as digit strings, so that any number of digits is exact.
+bool BeyondInt32(const std::string& part) {
+    const bool negative = part[0] == '-';
+    const std::string::size_type first = part[0] == '+' || part[0] == '-' ? 1 : 0;
+    const std::string::size_type significant = part.find_first_not_of('0', first);
+    if (significant == std::string::npos) {
+        return false;
+    }
+    const std::string digits = part.substr(significant);
+    const std::string limit = negative ? "2147483648" : "2147483647";
+    return digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit);
+}
+
+std::string NumbersText(const std::vector<std::int32_t>& numbers) {
+    std::string text;
+    for (const std::int32_t number : numbers) {
+        text += (text.empty() ? "" : ".") + std::to_string(number);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::int32_t SaturatingAtoi(const std::string& text) {
@@ -73,4 +108,27 @@ bool ParseVersionText(const std::string& text, std::vector<std::int32_t>& number
         numbers.push_back(SaturatingAtoi(part));
     }
     return true;
+}
+
+std::vector<std::string> VersionTextProblems(const std::string& text) {
+    const std::string version(text.c_str());
+    std::vector<std::int32_t> numbers;
+    if (!ParseVersionText(version, numbers)) {
+        return {"the version text \"" + version +
+                "\" does not have four parts separated by \".\"; the image carries version 0.0.0.0"};
+    }
+    std::vector<std::string> parts;
+    SplitString(version, ".", parts);
+
+    std::vector<std::string> problems;
+    const std::string carried = "; the header carries " + NumbersText(numbers);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string named = "version part " + std::to_string(i + 1) + " \"" + parts[i] + "\"";
+        if (!IsPlainDecimal(parts[i])) {
+            problems.push_back(named + " is not a plain decimal number" + carried);
+        } else if (BeyondInt32(parts[i])) {
+            problems.push_back(named + " is beyond the signed 32-bit range" + carried);
+        }
+    }
+    return problems;
 }

@@ -18,3 +18,13 @@ std::int32_t SaturatingAtoi(const std::string& text);
 // numbers in `numbers` when the text has exactly four parts; otherwise false
 // with `numbers` empty.
 bool ParseVersionText(const std::string& text, std::vector<std::int32_t>& numbers);
+
+// Why the header will not carry the numbers `text` seems to give, as one
+// readable reason per part that needs one (naming the part and what the
+// header carries instead), or a single reason when the text does not have
+// four parts; empty when the header carries what the text says. A part is
+// plain when it is an optional '+' or '-' and then one or more ASCII digits,
+// with nothing before or after them, white space included; a plain part can
+// still lie beyond the signed 32-bit range, where the header holds the limit.
+// Reads the text as ParseVersionText does, up to its first NUL.
+std::vector<std::string> VersionTextProblems(const std::string& text);

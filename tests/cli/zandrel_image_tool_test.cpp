@@ -64,6 +64,19 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
     return found;
 }
 
+// True when `text` holds something a terminal would act on instead of show:
+// a control other than the line feed, a byte that is not part of valid
+// UTF-8 (0xFF here) or a right-to-left override.
+bool ReachesTheTerminalRaw(const std::string& text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F || byte == 0xFF) {
+            return true;
+        }
+    }
+    return text.find("\u202E") != std::string::npos;
+}
+
 // Runs in a temporary folder, so that relative paths mean something known.
 class ZandrelImageToolTest : public ::testing::Test {
 protected:
@@ -124,6 +137,41 @@ TEST_F(ZandrelImageToolTest, VersionTextWithoutFourPartsIsSaidAndGivesZeros) {
         const RunResult info = RunTool({"info", "UserApp.bin"});
         EXPECT_EQ(info.code, 0) << info.out;
         EXPECT_EQ(Field(info.out, "Version"), "0.0.0.0");
+    }
+}
+
+TEST_F(ZandrelImageToolTest, VersionNumbersTheHeaderCannotCarryAreSaid) {
+    struct Case {
+        std::string versionText;
+        std::string header;
+        std::string warnings;
+    };
+    const Case cases[] = {
+        {"1.2.3.4", "1.2.3.4", ""},
+        {"+1.-2.007.2147483647", "1.-2.7.2147483647", ""},
+        {"1.b.3.4", "1.0.3.4",
+         "zandrel-image: warning: version part 2 \"b\" is not a plain decimal number; the header carries 1.0.3.4\n"},
+        {"\uFF11.2.3.4", "0.2.3.4",
+         "zandrel-image: warning: version part 1 \"\uFF11\" is not a plain decimal number; the header carries "
+         "0.2.3.4\n"},
+        {"1.2..99999999999", "1.2.0.2147483647",
+         "zandrel-image: warning: version part 3 \"\" is not a plain decimal number; the header carries "
+         "1.2.0.2147483647\n"
+         "zandrel-image: warning: version part 4 \"99999999999\" is beyond the signed 32-bit range; the header "
+         "carries 1.2.0.2147483647\n"},
+        {"1.2.3.4\x1b]0;x\x07\\", "1.2.3.4",
+         "zandrel-image: warning: version part 4 \"4\\x1B]0;x\\x07\\\\\" is not a plain decimal number; the header "
+         "carries 1.2.3.4\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.versionText);
+        const RunResult created = RunTool({"create", "-o", "UserApp.bin", "--version-text", test.versionText, "src"});
+        ASSERT_EQ(created.code, 0) << created.err;
+        EXPECT_EQ(created.err, test.warnings);
+        EXPECT_EQ(Field(created.out, "version"), test.header);
+        const RunResult info = RunTool({"info", "UserApp.bin"});
+        EXPECT_EQ(info.code, 0) << info.out;
+        EXPECT_EQ(Field(info.out, "Version"), test.header);
     }
 }
 
@@ -202,6 +250,50 @@ TEST_F(ZandrelImageToolTest, InfoShowsHostileNamesHarmlessly) {
     EXPECT_THAT(text.out, AllOf(HasSubstr("evil\\x1B]0;title\\x07name\\xFF"), Not(HasSubstr("\x1b"))));
     const RunResult json = RunTool({"info", "--json", "hostile.bin"});
     EXPECT_THAT(json.out, AllOf(HasSubstr(R"("evil\u001B]0;title\u0007name\\xFF")"), Not(HasSubstr("\x1b"))));
+}
+
+TEST_F(ZandrelImageToolTest, InfoKeepsABackslashApartFromARawByte) {
+    const std::string payload = MakePayload("1.2.3.4", {{"x\\xFF", "a"}, {"x\xff", "b"}, {"gpj\u202Eexe", "c"}});
+    folder_.WriteFile("names.bin", SealImage(payload, {1, 2, 3, 4}));
+    const RunResult text = RunTool({"info", "names.bin"});
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_THAT(LinesStartingWith(text.out, "file "),
+                ::testing::ElementsAre("file 0644 7 ./user_ver", "file 0644 1 x\\\\xFF", "file 0644 1 x\\xFF",
+                                       "file 0644 1 gpj\\xE2\\x80\\xAEexe"));
+    const RunResult json = RunTool({"info", "--json", "names.bin"});
+    EXPECT_THAT(json.out, AllOf(HasSubstr(R"({"name": "x\\\\xFF",)"), HasSubstr(R"({"name": "x\\xFF",)"),
+                                HasSubstr(R"({"name": "gpj\u202Eexe",)")));
+    EXPECT_FALSE(ReachesTheTerminalRaw(text.out + json.out));
+}
+
+TEST_F(ZandrelImageToolTest, CreateEscapesEverythingItPrints) {
+    folder_.MakeFolder("old\x1b[8m");
+    folder_.WriteFile("old\x1b[8m/damaged\\.bin", "too short");
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+        std::string shown;  // on standard output or standard error
+    };
+    const Case cases[] = {
+        {{"create", "-o", "out\x1b]0;title\x07.bin", "src"}, 0, "Wrote out\\x1B]0;title\\x07.bin\n"},
+        {{"create", "-o", "back\\slash\xff.bin", "src"}, 0, "Wrote back\\\\slash\\xFF.bin\n"},
+        {{"create", "-o", "gpj\u202Eexe.bin", "src"}, 0, "Wrote gpj\\xE2\\x80\\xAEexe.bin\n"},
+        {{"create", "-o", "UserApp.bin", "--version-text", "1.2\x1b[2J", "src"},
+         0,
+         "warning: the version text \"1.2\\x1B[2J\" does not have four parts"},
+        {{"create", "-o", "UserApp.bin", "src/miss\x1b[31m\\ing.txt"}, 1, "miss\\x1B[31m\\\\ing.txt"},
+        {{"create", "-o", "gone\x9b/UserApp.bin", "src"}, 1, "\"gone\\x9B/UserApp.bin"},
+        {{"create", "-o", "old\x1b[8m", "src"}, 1, "\"old\\x1B[8m\""},
+        {{"info", "old\x1b[8m/damaged\\.bin"}, 1, "old\\x1B[8m/damaged\\\\.bin is not a sound image"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.arguments));
+        const RunResult result = RunTool(test.arguments);
+        EXPECT_EQ(result.code, test.code) << result.err;
+        EXPECT_THAT(result.out + result.err, HasSubstr(test.shown));
+        EXPECT_FALSE(ReachesTheTerminalRaw(result.out)) << result.out;
+        EXPECT_FALSE(ReachesTheTerminalRaw(result.err)) << result.err;
+    }
 }
 
 }  // namespace

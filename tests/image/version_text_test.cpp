@@ -95,6 +95,61 @@ TEST(SaturatingAtoiTest, ConvertsAsThePlatformAtoi) {
     }
 }
 
+TEST(VersionTextProblemsTest, SaysWhichNumbersTheHeaderDoesNotCarryAsWritten) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {"1.2.3.4", {}},
+        {"+1.-2.007.0", {}},
+        {"2147483647.-2147483648.+2147483647.00000000000000000002147483647", {}},
+        {std::string("1.2.3.4\0.5", 9), {}},
+        {"1.b.3.4", {"version part 2 \"b\" is not a plain decimal number; the header carries 1.0.3.4"}},
+        {"a.b.c.d",
+         {"version part 1 \"a\" is not a plain decimal number; the header carries 0.0.0.0",
+          "version part 2 \"b\" is not a plain decimal number; the header carries 0.0.0.0",
+          "version part 3 \"c\" is not a plain decimal number; the header carries 0.0.0.0",
+          "version part 4 \"d\" is not a plain decimal number; the header carries 0.0.0.0"}},
+        {"1..2.3", {"version part 2 \"\" is not a plain decimal number; the header carries 1.0.2.3"}},
+        {"...",
+         {"version part 1 \"\" is not a plain decimal number; the header carries 0.0.0.0",
+          "version part 2 \"\" is not a plain decimal number; the header carries 0.0.0.0",
+          "version part 3 \"\" is not a plain decimal number; the header carries 0.0.0.0",
+          "version part 4 \"\" is not a plain decimal number; the header carries 0.0.0.0"}},
+        // Full-width digits look like numbers but are not ASCII.
+        {"\uFF11.2.3.4", {"version part 1 \"\uFF11\" is not a plain decimal number; the header carries 0.2.3.4"}},
+        // White space before or after, a lone sign, a sign after another, a suffix, hex.
+        {" 7.8 .+.+-1",
+         {"version part 1 \" 7\" is not a plain decimal number; the header carries 7.8.0.0",
+          "version part 2 \"8 \" is not a plain decimal number; the header carries 7.8.0.0",
+          "version part 3 \"+\" is not a plain decimal number; the header carries 7.8.0.0",
+          "version part 4 \"+-1\" is not a plain decimal number; the header carries 7.8.0.0"}},
+        {"10rc.0x10.1e3.1",
+         {"version part 1 \"10rc\" is not a plain decimal number; the header carries 10.0.1.1",
+          "version part 2 \"0x10\" is not a plain decimal number; the header carries 10.0.1.1",
+          "version part 3 \"1e3\" is not a plain decimal number; the header carries 10.0.1.1"}},
+        {"1.2.3.2147483648",
+         {"version part 4 \"2147483648\" is beyond the signed 32-bit range; the header carries 1.2.3.2147483647"}},
+        {"-2147483649.+99999999999999999999.0.0",
+         {"version part 1 \"-2147483649\" is beyond the signed 32-bit range; the header carries "
+          "-2147483648.2147483647.0.0",
+          "version part 2 \"+99999999999999999999\" is beyond the signed 32-bit range; the header carries "
+          "-2147483648.2147483647.0.0"}},
+        // One reason per part: the first that applies.
+        {"1.2.3.99999999999x",
+         {"version part 4 \"99999999999x\" is not a plain decimal number; the header carries 1.2.3.2147483647"}},
+        {"1.2.3",
+         {"the version text \"1.2.3\" does not have four parts separated by \".\"; the image carries version "
+          "0.0.0.0"}},
+        {"", {"the version text \"\" does not have four parts separated by \".\"; the image carries version 0.0.0.0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("text \"" + c.text + "\"");
+        EXPECT_THAT(VersionTextProblems(c.text), ElementsAreArray(c.problems));
+    }
+}
+
 TEST(SplitStringTest, EmptyDelimiterSetGivesWholeText) {
     std::vector<std::string> parts;
     SplitString("1.2,3", "", parts);
