@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "generate/generate_image.h"
+#include "generate/image_output.h"
 #include "generate/image_bytes.h"
 #include "generate/image_reader.h"
 #include "image/byte_order.h"
@@ -54,6 +55,20 @@ protected:
         folder_.WriteFile("src/pkg/exact", PatternBytes(16384, 7));
         folder_.WriteFile("src/pkg/数据.bin", PatternBytes(100, 3));
         return {{folder_.Path("src/readme.txt"), SourceKind::File}, {folder_.Path("src/pkg"), SourceKind::Directory}};
+    }
+
+    // The same request with the walk left to the run, as the dialog and the
+    // command-line tool make it.
+    GenerateRequest CollectingRequest(const std::string& imagePath, const std::string& versionText,
+                                      const std::vector<SourceItem>& items) {
+        GenerateRequest request;
+        request.imagePath = imagePath;
+        request.versionText = versionText;
+        ParseVersionText(versionText, request.versionNumbers);
+        request.collect = [items](std::vector<SourceEntry>& entries, const WalkOptions& options) {
+            return AppendSourceEntries(items, entries, options);
+        };
+        return request;
     }
 
     std::string ImagePath() const { return folder_.Path("out/UserApp.bin"); }
@@ -315,6 +330,9 @@ TEST_F(FullDiskTest, EveryRunEitherWritesASoundImageOrLeavesNoTrace) {
             folder_.WriteFile("disk/UserApp.bin", older);
         } else if (status.message().find("payload archive") != std::string::npos) {
             ++payloadFailures;
+            // The archive file ran full, not the source being packed.
+            EXPECT_THAT(status.message(), HasSubstr("cannot write the payload archive \"" + imagePath +
+                                                    kTemporarySuffix + "\": No space left on device"));
         } else {
             ++imageFailures;
             EXPECT_THAT(status.message(), HasSubstr("No space left on device"));
@@ -326,6 +344,170 @@ TEST_F(FullDiskTest, EveryRunEitherWritesASoundImageOrLeavesNoTrace) {
     }
     EXPECT_GT(imageFailures, 0);
     EXPECT_GT(payloadFailures, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> EntryNames(const ImageReport& report) {
+    std::vector<std::string> names;
+    for (const PayloadEntryInfo& entry : report.payload.entries) names.push_back(entry.name);
+    return names;
+}
+
+TEST_F(GenerateImageTest, LeftoverTemporaryFileInsideAWalkedFolderIsNeitherPackedNorKept) {
+    // The image goes into the folder being packed, beside what a crashed run left.
+    folder_.WriteFile("src/a.txt", "alpha");
+    folder_.WriteFile("src/UserApp.bintmp~", PatternBytes(5000));
+    const std::string imagePath = folder_.Path("src/UserApp.bin");
+    const Status status =
+        GenerateImage(CollectingRequest(imagePath, "1.2.3.4", {{folder_.Path("src"), SourceKind::Directory}}));
+    ASSERT_TRUE(status.ok()) << status.message();
+    const ImageReport report = InspectBytes(ReadBytes(imagePath));
+    EXPECT_TRUE(report.sound());
+    EXPECT_THAT(EntryNames(report), ElementsAre("./user_ver", "src/a.txt"));
+    EXPECT_FALSE(PathExists(imagePath + kTemporarySuffix));
+
+    // A second run packs the first image, which is a file of the folder now, and nothing else.
+    ASSERT_TRUE(
+        GenerateImage(CollectingRequest(imagePath, "1.2.3.5", {{folder_.Path("src"), SourceKind::Directory}})).ok());
+    EXPECT_THAT(EntryNames(InspectBytes(ReadBytes(imagePath))),
+                ::testing::UnorderedElementsAre("./user_ver", "src/a.txt", "src/UserApp.bin"));
+}
+
+TEST_F(FailedRunTest, SourceItemNamingTheTemporaryFileIsRefused) {
+    folder_.WriteFile("out/UserApp.bin", "the image that stands");
+    for (bool leftover : {false, true}) {
+        SCOPED_TRACE(leftover ? "a leftover stands there" : "nothing stands there");
+        if (leftover) folder_.WriteFile("out/UserApp.bintmp~", "left over");
+        // By the time the payload is written, the run's own file stands at that path.
+        ExpectFailureLeavingNoTrace(CollectingRequest(ImagePath(), "1.2.3.4", {{TempPath(), SourceKind::File}}),
+                                    "is the payload archive being written");
+    }
+}
+
+TEST_F(FailedRunTest, ExistingImageInAFolderWithoutWriteAccessSaysWhy) {
+    folder_.WriteFile("out/UserApp.bin", "the image that stands");
+    MountGuard readOnly;
+    std::string reason = "Permission denied";
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(folder_.Path("out").c_str(), 0555), 0);
+    } else {
+        const std::string out = folder_.Path("out");
+        if (::mount(out.c_str(), out.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            GTEST_SKIP() << "cannot bind-mount the folder here: " << std::strerror(errno);
+        }
+        readOnly.path = out;
+        if (::mount(nullptr, out.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            GTEST_SKIP() << "cannot remount the folder read-only here: " << std::strerror(errno);
+        }
+        reason = "Read-only file system";
+    }
+    ExpectFailureLeavingNoTrace(Request(ImagePath(), "1.2.3.4", Tree()),
+                                "cannot create the temporary file \"" + TempPath() + "\": " + reason);
+    ::chmod(folder_.Path("out").c_str(), 0755);
+}
+
+// Limits the reader of the image holds to: what it would not read back is refused before any work.
+TEST_F(FailedRunTest, WhatTheReaderWouldRejectIsRefusedUpFront) {
+    folder_.WriteFile("out/UserApp.bin", "the image that stands");
+    const std::string longest(kPayloadLimits.maxVersionTextLength, '7');
+    std::string fourParts(128 * 1024, '1');
+    fourParts[10] = fourParts[20] = fourParts[30] = '.';
+    for (const std::string& text : {longest + "7", fourParts}) {
+        SCOPED_TRACE(std::to_string(text.size()) + "-byte version text");
+        ExpectFailureLeavingNoTrace(Request(ImagePath(), text, Tree()), "bytes are possible");
+    }
+
+    // The longest admitted text makes an image its reader calls sound.
+    folder_.WriteFile("out/UserApp.bin", "");
+    ASSERT_TRUE(GenerateImage(Request(ImagePath(), longest)).ok());
+    const ImageReport report = InspectBytes(ReadBytes(ImagePath()));
+    EXPECT_TRUE(report.sound()) << ::testing::PrintToString(UnpassedCheckNames(report));
+}
+
+TEST_F(FailedRunTest, TreeOfMoreFilesThanAnImageHoldsIsRefused) {
+    // 1000 files reached through 2^10 paths: 1,024,000 records, more than the reader takes.
+    std::string below = folder_.MakeFolder("tree/bottom");
+    for (int i = 0; i < 1000; ++i) folder_.WriteFile("tree/bottom/f" + std::to_string(i), "");
+    for (int level = 0; level < 10; ++level) {
+        const std::string folder = "tree/l" + std::to_string(level);
+        folder_.MakeSymlink(folder + "/a", below);
+        folder_.MakeSymlink(folder + "/b", below);
+        below = folder_.Path(folder);
+    }
+    folder_.WriteFile("out/UserApp.bin", "the image that stands");
+    ExpectFailureLeavingNoTrace(CollectingRequest(ImagePath(), "1.2.3.4", {{below, SourceKind::Directory}}),
+                                "more than " + std::to_string(kPayloadLimits.maxEntries - 1) + " files");
+}
+
+// The image path as a link: the file it names is replaced, the link stays.
+TEST_F(GenerateImageTest, LinkAtTheImagePathUpdatesItsTarget) {
+    struct Case {
+        const char* what;
+        std::string link;        // relative to the test folder
+        std::string linkTarget;  // as stored in the link
+        std::string finalPath;   // relative to the test folder
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"relative link", "out/UserApp.bin", "../shared/Image.bin", "shared/Image.bin", true},
+        {"absolute link", "out/Abs.bin", folder_.Path("shared/Abs.bin"), "shared/Abs.bin", true},
+        {"chain of links", "out/Chain.bin", "Abs2.bin", "shared/Chained.bin", true},
+        {"dangling link", "out/New.bin", "../shared/New.bin", "shared/New.bin", false},
+    };
+    folder_.MakeFolder("shared");
+    folder_.MakeSymlink("out/Abs2.bin", "../shared/Chained.bin");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string target = folder_.Path(test.finalPath);
+        if (test.targetExists) {
+            folder_.WriteFile(test.finalPath, "the older image");
+            ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        }
+        const std::string link = folder_.MakeSymlink(test.link, test.linkTarget);
+        const Status status = GenerateImage(Request(link, "1.2.3.4", Tree()));
+        ASSERT_TRUE(status.ok()) << status.message();
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_TRUE(InspectBytes(ReadBytes(target)).sound());
+        EXPECT_FALSE(PathExists(target + kTemporarySuffix));
+        EXPECT_FALSE(PathExists(link + kTemporarySuffix));
+        struct stat info;
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        if (test.targetExists) {
+            EXPECT_EQ(info.st_mode & 0777, 0640u);
+        }
+    }
+}
+
+TEST_F(GenerateImageTest, ReplacedImageKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+    folder_.WriteFile("out/UserApp.bin", "the older image");
+    ASSERT_EQ(::chown(ImagePath().c_str(), 4321, 8765), 0);
+    ASSERT_TRUE(GenerateImage(Request(ImagePath(), "1.2.3.4", Tree())).ok());
+    struct stat info;
+    ASSERT_EQ(::stat(ImagePath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 8765u);
+}
+
+TEST_F(GenerateImageTest, RunOnAnImagePathAnotherRunHoldsFailsAtOnce) {
+    folder_.WriteFile("out/UserApp.bin", "the image that stands");
+    ImageOutput holder;
+    ASSERT_TRUE(holder.Begin(ImagePath()).ok());
+    const std::string held = ReadBytes(TempPath());
+
+    const Status status = GenerateImage(Request(ImagePath(), "1.2.3.4", Tree()));
+    ASSERT_FALSE(status.ok());
+    EXPECT_THAT(status.message(), HasSubstr("another run is writing the image \"" + ImagePath() + "\""));
+    EXPECT_TRUE(PathExists(TempPath())) << "the other run's file must stay";
+    EXPECT_EQ(ReadBytes(ImagePath()), "the image that stands");
+
+    // Once the holder lets go, the next run proceeds and nothing is left.
+    ASSERT_TRUE(holder.Abandon().ok());
+    ASSERT_TRUE(GenerateImage(Request(ImagePath(), "1.2.3.4", Tree())).ok());
+    EXPECT_FALSE(PathExists(TempPath()));
 }
 
 }  // namespace

@@ -244,3 +244,59 @@ TEST_F(SourceWalkTest, SubfolderWithoutAccessFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// `levels` folders, each holding two links to the folder below; the lowest
+// holds `files` files. No loop, but 2^levels paths to every file.
+std::string LinkLadder(const TempFolder& temp, int levels, int files) {
+    std::string below = temp.MakeFolder("ladder/bottom");
+    for (int i = 0; i < files; ++i) temp.WriteFile("ladder/bottom/f" + std::to_string(i), "x");
+    for (int level = 0; level < levels; ++level) {
+        const std::string folder = "ladder/l" + std::to_string(level);
+        temp.MakeFolder(folder);
+        temp.MakeSymlink(folder + "/a", below);
+        temp.MakeSymlink(folder + "/b", below);
+        below = temp.Path(folder);
+    }
+    return below;
+}
+
+TEST_F(SourceWalkTest, WalkStopsOnceItsFilesCanNoLongerFitAnImage) {
+    const std::string top = LinkLadder(temp_, 30, 1);
+    WalkOptions options;
+    options.maxEntries = 1000;
+    std::vector<SourceEntry> entries;
+    const Status status = AppendSourceEntries({{top, SourceKind::Directory}}, entries, options);
+    ASSERT_FALSE(status.ok());
+    EXPECT_THAT(status.message(), HasSubstr("more than 1000 files"));
+    EXPECT_THAT(status.message(), HasSubstr("stopped at the folder \"" + top + "/"));
+    EXPECT_EQ(entries.size(), 1000u);
+
+    // File items count as well.
+    entries.clear();
+    const std::string file = temp_.WriteFile("single", "x");
+    options.maxEntries = 2;
+    const Status items = AppendSourceEntries(
+        {{file, SourceKind::File}, {file, SourceKind::File}, {file, SourceKind::File}}, entries, options);
+    EXPECT_THAT(items.message(), HasSubstr("stopped at \"" + file + "\""));
+    EXPECT_EQ(entries.size(), 2u);
+}
+
+TEST_F(SourceWalkTest, DefaultBoundLeavesRoomForTheVersionEntryWithinThePayloadLimits) {
+    EXPECT_EQ(WalkOptions{}.maxEntries + 1, kPayloadLimits.maxEntries);
+}
+
+TEST_F(SourceWalkTest, ExcludedFileIsNeverRecordedWhateverItsName) {
+    temp_.WriteFile("pkg/a.txt", "a");
+    const std::string excluded = temp_.WriteFile("pkg/UserApp.bintmp~", "left over");
+    temp_.WriteFile("pkg/sub/b.txt", "b");
+    WalkOptions options;
+    options.excludedFile = FileIdOfPath(excluded);
+    ASSERT_TRUE(options.excludedFile.has_value());
+    std::vector<SourceEntry> entries;
+    ASSERT_TRUE(AppendSourceEntries({{temp_.Path("pkg"), SourceKind::Directory}}, entries, options).ok());
+    EXPECT_THAT(ArchiveNames(entries), UnorderedElementsAre("pkg/a.txt", "pkg/sub/b.txt"));
+}
+
+}  // namespace
