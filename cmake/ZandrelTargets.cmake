@@ -36,3 +36,13 @@ function(zandrel_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
+
+# The program's version, written once in project(), as compile definitions.
+function(zandrel_version_definitions target)
+  target_compile_definitions(${target} PRIVATE
+    ZANDREL_VERSION="${PROJECT_VERSION}"
+    ZANDREL_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+    ZANDREL_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+    ZANDREL_VERSION_PATCH=${PROJECT_VERSION_PATCH}
+    ZANDREL_VERSION_TWEAK=${PROJECT_VERSION_TWEAK})
+endfunction()

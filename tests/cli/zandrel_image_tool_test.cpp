@@ -232,7 +232,7 @@ TEST_F(ZandrelImageToolTest, HelpAndVersion) {
         {{"--help"}, "create"},
         {{"create", "--help"}, "--version-text"},
         {{"info", "--help"}, "--json"},
-        {{"--version"}, "zandrel-image 1.0.0.1\n"},
+        {{"--version"}, "zandrel-image " ZANDREL_VERSION "\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.arguments.front());

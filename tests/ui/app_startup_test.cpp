@@ -90,11 +90,12 @@ private slots:
 
     void versionInformation() {
         const VersionInfo& version = ZandrelResources().version;
-        QCOMPARE((std::vector<int>(version.fileVersion, version.fileVersion + 4)), (std::vector<int>{1, 0, 0, 1}));
-        QCOMPARE((std::vector<int>(version.productVersion, version.productVersion + 4)),
-                 (std::vector<int>{1, 0, 0, 1}));
-        QCOMPARE(version.strings.at("FileVersion"), "1.0.0.1");
-        QCOMPARE(version.strings.at("ProductVersion"), "1.0.0.1");
+        const std::vector<int> expected{ZANDREL_VERSION_MAJOR, ZANDREL_VERSION_MINOR, ZANDREL_VERSION_PATCH,
+                                        ZANDREL_VERSION_TWEAK};
+        QCOMPARE((std::vector<int>(version.fileVersion, version.fileVersion + 4)), expected);
+        QCOMPARE((std::vector<int>(version.productVersion, version.productVersion + 4)), expected);
+        QCOMPARE(version.strings.at("FileVersion"), ZANDREL_VERSION);
+        QCOMPARE(version.strings.at("ProductVersion"), ZANDREL_VERSION);
         QCOMPARE(version.strings.at("FileDescription"), "Zandrel");
         QCOMPARE(version.language, UINT{0x0804});
         QCOMPARE(version.codePage, UINT{1200});
