@@ -179,6 +179,7 @@ private:
     void CheckPayload() {
         const PayloadListing& payload = report_.payload;
         Add(kCheckCompression, payload.gzip, payload.gzip ? "gzip" : payload.compressionProblem);
+        CheckGzipEnd();
         Add(kCheckFormat, payload.ustar, payload.ustar ? "ustar" : payload.formatProblem);
 
         if (payload.versionEntryFirst) {
@@ -213,6 +214,49 @@ private:
                        VersionNumbersText(expected));
     }
 
+    // The gzip trailer's CRC-32 and length, and that the payload ends with the member.
+    void CheckGzipEnd() {
+        const PayloadListing& payload = report_.payload;
+        if (!payload.gzip) {
+            Skip(kCheckGzipTrailer, "the payload is not gzip-compressed");
+            Skip(kCheckTrailingBytes, "the payload is not gzip-compressed");
+            return;
+        }
+        const GzipMember& member = payload.gzipMember;
+        if (member.end != GzipMemberEnd::Reached) {
+            if (member.end == GzipMemberEnd::TooLarge) {
+                Skip(kCheckGzipTrailer, member.problem);
+            } else {
+                Add(kCheckGzipTrailer, false, member.problem);
+            }
+            Skip(kCheckTrailingBytes, "the end of the gzip stream was not reached");
+            return;
+        }
+
+        if (member.crcMatches() && member.lengthMatches()) {
+            Add(kCheckGzipTrailer, true,
+                "CRC-32 " + Hex32(member.storedCrc) + ", length " + std::to_string(member.storedLength) + " bytes");
+        } else {
+            std::string found;
+            if (!member.crcMatches()) {
+                found = "stored CRC-32 " + Hex32(member.storedCrc) + ", computed " + Hex32(member.computedCrc);
+            }
+            if (!member.lengthMatches()) {
+                found += found.empty() ? "" : "; ";
+                found += "stored length " + std::to_string(member.storedLength) + ", unpacked " +
+                         std::to_string(member.unpackedBytes) + " bytes";
+            }
+            Add(kCheckGzipTrailer, false, found);
+        }
+
+        Add(kCheckTrailingBytes, member.bytesAfter == 0,
+            member.bytesAfter == 0
+                ? "none after the gzip stream"
+                : std::to_string(member.bytesAfter) + (member.bytesAfter == 1 ? " byte" : " bytes") +
+                      " after the gzip stream, which ends at payload offset " +
+                      std::to_string(member.memberBytes));
+    }
+
     void CheckBytes(std::string_view name, const std::uint8_t* found, const std::uint8_t (&expected)[4]) {
         const bool same = std::memcmp(found, expected, sizeof expected) == 0;
         Add(name, same,
@@ -226,8 +270,8 @@ private:
     }
 
     void SkipPayload(const std::string& why) {
-        for (std::string_view name : {kCheckCompression, kCheckFormat, kCheckVersionEntry, kCheckEntryTypes,
-                                      kCheckEntries, kCheckVersionNumbers}) {
+        for (std::string_view name : {kCheckCompression, kCheckGzipTrailer, kCheckTrailingBytes, kCheckFormat,
+                                      kCheckVersionEntry, kCheckEntryTypes, kCheckEntries, kCheckVersionNumbers}) {
             Skip(name, why);
         }
     }

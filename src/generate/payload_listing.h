@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "generate/gzip_member.h"
+
 // Hard bounds for reading a payload archive from an untrusted image, so that
 // no input can make the reader run or allocate without end. A real payload
 // stays far below each of them.
@@ -44,6 +46,9 @@ struct PayloadListing {
     bool versionTextComplete = false;
 
     std::vector<PayloadEntryInfo> entries;  // "./user_ver" included, in archive order
+
+    // The gzip member read to its end on its own; meaningful when gzip.
+    GzipMember gzipMember;
 };
 
 // Lists the gzip ustar archive held in `data`. Never fails outright: every

@@ -132,6 +132,12 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
     std::string damaged = SealImage(MakePayload("1.2.3.4", {}), {1, 2, 3, 4});
     damaged[kImageHeaderSize + 20] ^= 0x10;
     folder_.WriteFile("damaged.bin", damaged);
+    // Damaged inside the payload only, the image's own CRCs right.
+    const std::string payload = MakePayload("1.2.3.4", {});
+    std::string gzipCrc = payload;
+    gzipCrc[gzipCrc.size() - 8] ^= 0x01;
+    folder_.WriteFile("gzip-crc.bin", SealImage(gzipCrc, {1, 2, 3, 4}));
+    folder_.WriteFile("after-gzip.bin", SealImage(payload + "junk", {1, 2, 3, 4}));
     struct Case {
         std::vector<std::string> arguments;
         std::string reason;
@@ -141,6 +147,8 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
         {{"create", "-o", "UserApp.bin", "src/missing.txt"}, "missing.txt"},
         {{"create", "-o", "missing/UserApp.bin", "src"}, "No such file or directory"},
         {{"info", "damaged.bin"}, "not a sound image; checks not passed: data CRC"},
+        {{"info", "gzip-crc.bin"}, "not a sound image; checks not passed: gzip trailer\n"},
+        {{"info", "after-gzip.bin"}, "not a sound image; checks not passed: trailing bytes\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(test.arguments));

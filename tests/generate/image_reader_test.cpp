@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <functional>
@@ -15,9 +16,11 @@
 
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Names = std::vector<std::string>;
 
 constexpr std::int32_t kVersion[kVersionCount] = {1, 2, 3, 4};
@@ -36,7 +39,7 @@ TEST(ImageReaderTest, SoundImageReportsEveryFieldAndEntry) {
     const ImageReport report = InspectBytes(image);
 
     EXPECT_TRUE(report.sound()) << ::testing::PrintToString(UnpassedCheckNames(report));
-    EXPECT_EQ(report.checks.size(), 15u);
+    EXPECT_EQ(report.checks.size(), 17u);
     EXPECT_EQ(report.fileLength, image.size());
     EXPECT_EQ(report.payloadLength, image.size() - kImageOverhead);
     EXPECT_EQ(report.dataLength, image.size() - kImageHeaderSize);
@@ -154,7 +157,8 @@ struct PayloadCase {
     const char* what;
     std::string payload;
     Names failing;
-    std::string detail;  // found in the first failing check
+    std::string detail;           // found in the detail of
+    std::string_view detailOf{};  // this check, or the first failing one when empty
 };
 
 TEST(ImageReaderTest, PayloadProblemsHaveTheirOwnVerdict) {
@@ -162,7 +166,7 @@ TEST(ImageReaderTest, PayloadProblemsHaveTheirOwnVerdict) {
     const std::string whole = MakePayload("1.2.3.4", {{"big", PatternBytes(100000)}});
     const PayloadCase cases[] = {
         {"not compressed", MakeArchive(versionFirst, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE),
-         {"payload compression"}, "not gzip"},
+         {"payload compression", "gzip trailer", "trailing bytes"}, "not gzip"},
         {"pax extended header",
          MakeArchive({{"./user_ver", "1.2.3.4"}, {std::string(120, 'n'), "x"}}, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED,
                      ARCHIVE_FILTER_GZIP),
@@ -175,13 +179,55 @@ TEST(ImageReaderTest, PayloadProblemsHaveTheirOwnVerdict) {
         {"a folder entry", MakePayload("1.2.3.4", {{"dir", "", 0040000}}), {"entry types"}, "\"dir/\""},
         {"version text of other numbers", MakePayload("1.2.3.5", {}), {"version numbers"},
          "header holds 1.2.3.4, \"./user_ver\" gives 1.2.3.5"},
-        {"cut within the last entry", whole.substr(0, whole.size() - 100), {"payload entries"},
-         "entry \"big\": truncated gzip input"},
+        {"cut within the last entry", whole.substr(0, whole.size() - 100),
+         {"gzip trailer", "trailing bytes", "payload entries"}, "entry \"big\": truncated gzip input", kCheckEntries},
         // libarchive cannot even open a gzip stream that ends within its first block.
         {"cut in the middle", whole.substr(0, whole.size() / 2),
-         {"payload format", "version entry", "payload entries", "version numbers"}, "truncated gzip input"},
+         {"gzip trailer", "trailing bytes", "payload format", "version entry", "payload entries", "version numbers"},
+         "truncated gzip input", kCheckFormat},
         {"gzip of no tar", MakeArchive({{"x", "not a tar archive at all"}}, ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_GZIP),
          {"payload format", "version entry", "payload entries", "version numbers"}, "Unrecognized archive format"},
+    };
+    for (const PayloadCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        const ImageReport report = InspectBytes(SealImage(test.payload, kVersion));
+        const Names failing = UnpassedCheckNames(report);
+        EXPECT_THAT(failing, ElementsAreArray(test.failing));
+        if (!failing.empty()) {
+            const std::string_view detailOf = test.detailOf.empty() ? failing.front() : test.detailOf;
+            EXPECT_THAT(report.Find(detailOf)->detail, HasSubstr(test.detail));
+        }
+    }
+}
+
+// The payload with one field of its gzip trailer, CRC-32 at 0 or length at
+// 4 (both little-endian, in the last eight bytes), changed by `delta`.
+std::string WithGzipTrailerField(std::string payload, std::size_t field, std::uint32_t delta) {
+    std::uint8_t* at = At(payload, payload.size() - 8 + field);
+    StoreLittleEndian32(at, LoadLittleEndian32(at) + delta);
+    return payload;
+}
+
+TEST(ImageReaderTest, GzipStreamIsReadToItsTrailerAndNothingFollows) {
+    const std::string payload = MakePayload("1.2.3.4", {{"a.txt", "alpha\n"}});
+    const std::uint32_t crc = LoadLittleEndian32(reinterpret_cast<const std::uint8_t*>(payload.data()) +
+                                                 payload.size() - 8);
+    char crcDetail[64];
+    std::snprintf(crcDetail, sizeof crcDetail, "stored CRC-32 0x%08X, computed 0x%08X", crc + 1, crc);
+    // Two entries of one header and one data block each, then two end blocks.
+    const PayloadCase cases[] = {
+        {"CRC-32 off by one", WithGzipTrailerField(payload, 0, 1), {"gzip trailer"}, crcDetail},
+        {"length off by one", WithGzipTrailerField(payload, 4, 1), {"gzip trailer"},
+         "stored length 3073, unpacked 3072 bytes"},
+        {"length off by 2^31", WithGzipTrailerField(payload, 4, 1u << 31), {"gzip trailer"}, "stored length"},
+        {"a zero byte after the stream", payload + '\0', {"trailing bytes"},
+         "1 byte after the gzip stream, which ends at payload offset " + std::to_string(payload.size())},
+        {"a second gzip member", payload + payload, {"trailing bytes"},
+         std::to_string(payload.size()) + " bytes after the gzip stream"},
+        // Too short for libarchive to open, too.
+        {"trailer cut short", payload.substr(0, payload.size() - 3),
+         {"gzip trailer", "trailing bytes", "payload format", "version entry", "payload entries", "version numbers"},
+         "the gzip trailer is cut short: 5 of its 8 bytes"},
     };
     for (const PayloadCase& test : cases) {
         SCOPED_TRACE(test.what);
@@ -194,10 +240,68 @@ TEST(ImageReaderTest, PayloadProblemsHaveTheirOwnVerdict) {
     }
 }
 
+// `tar` as one gzip member whose header carries the optional fields asked for.
+std::string GzipWithHeader(const std::string& tar, gz_header header) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    EXPECT_EQ(deflateSetHeader(&stream, &header), Z_OK);
+    std::string out(deflateBound(&stream, tar.size()) + 1024, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(tar.data()));
+    stream.avail_in = static_cast<uInt>(tar.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+TEST(ImageReaderTest, OptionalGzipHeaderFieldsAreReadPast) {
+    const std::string tar =
+        MakeArchive({{"./user_ver", "1.2.3.4"}, {"a", "x"}}, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE);
+    Bytef extra[] = {'Z', 'd', 3, 0, 1, 2, 3};
+    char name[] = "payload.tar";
+    char comment[] = "made by hand";
+    struct HeaderCase {
+        const char* what;
+        bool extra, name, comment, headerCrc;
+    };
+    const HeaderCase cases[] = {
+        {"extra field", true, false, false, false},
+        {"name", false, true, false, false},
+        {"comment", false, false, true, false},
+        {"all and a header CRC", true, true, true, true},
+    };
+    for (const HeaderCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        gz_header header{};
+        if (test.extra) {
+            header.extra = extra;
+            header.extra_len = sizeof extra;
+        }
+        header.name = test.name ? reinterpret_cast<Bytef*>(name) : nullptr;
+        header.comment = test.comment ? reinterpret_cast<Bytef*>(comment) : nullptr;
+        header.hcrc = test.headerCrc;
+        const std::string payload = GzipWithHeader(tar, header);
+        const ImageReport report = InspectBytes(SealImage(payload, kVersion));
+        EXPECT_TRUE(report.sound()) << ::testing::PrintToString(UnpassedCheckNames(report));
+        EXPECT_EQ(report.Find(kCheckTrailingBytes)->detail, "none after the gzip stream");
+        if (test.headerCrc) {
+            // Fixed part, extra field with its length, both texts with their zero bytes.
+            std::string damaged = payload;
+            damaged[10 + 2 + sizeof extra + sizeof name + sizeof comment] ^= 1;
+            const ImageReport bad = InspectBytes(SealImage(damaged, kVersion));
+            EXPECT_EQ(bad.Find(kCheckGzipTrailer)->verdict, CheckVerdict::Failed);
+            EXPECT_THAT(bad.Find(kCheckGzipTrailer)->detail, HasSubstr("header's own CRC does not match"));
+        }
+    }
+}
+
 struct LimitCase {
     const char* what;
     std::function<void(PayloadLimits&)> tighten;
     std::string detail;
+    Names failing = {"payload entries"};
 };
 
 TEST(ImageReaderTest, BoundsStopTheListingWithAReason) {
@@ -208,14 +312,16 @@ TEST(ImageReaderTest, BoundsStopTheListingWithAReason) {
         {"entries", [](PayloadLimits& l) { l.maxEntries = 2; }, "more than 2 entries"},
         {"name length", [](PayloadLimits& l) { l.maxNameLength = 10; }, "has a name of 14 bytes, more than 10"},
         {"all names", [](PayloadLimits& l) { l.maxNameBytes = 12; }, "take more than 12 bytes"},
-        {"unpacked bytes", [](PayloadLimits& l) { l.maxUnpackedBytes = 100000; }, "more than 100000 bytes"},
+        // The gzip trailer lies beyond the bound too.
+        {"unpacked bytes", [](PayloadLimits& l) { l.maxUnpackedBytes = 100000; }, "more than 100000 bytes",
+         {"gzip trailer", "trailing bytes", "payload entries"}},
     };
     for (const LimitCase& test : cases) {
         SCOPED_TRACE(test.what);
         PayloadLimits limits;
         test.tighten(limits);
         const ImageReport report = InspectBytes(image, limits);
-        EXPECT_THAT(UnpassedCheckNames(report), ElementsAre("payload entries"));
+        EXPECT_THAT(UnpassedCheckNames(report), ElementsAreArray(test.failing));
         EXPECT_THAT(report.Find(kCheckEntries)->detail, HasSubstr(test.detail));
     }
 }
