@@ -35,6 +35,41 @@ std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
     return text;
 }
 
+// The payload writer gives every entry these permission bits and no others.
+constexpr std::uint32_t kEntryPermissions = 0644;
+// Entries named in a check's detail; the rest are only counted.
+constexpr std::size_t kEntriesNamed = 3;
+
+std::string Octal(std::uint32_t value) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%04o", value);
+    return text;
+}
+
+// Entries found wanting: how many, and the first few of them shown.
+class EntryFindings {
+public:
+    void Add(const std::string& shown) {
+        if (count_++ < kEntriesNamed) {
+            shown_ += shown_.empty() ? shown : ", " + shown;
+        }
+    }
+    bool empty() const { return count_ == 0; }
+
+    // "1 entry not 0644: ..." or "5 entries not 0644, the first 3: ...".
+    std::string Text(const std::string& one, const std::string& many) const {
+        if (count_ == 1) {
+            return "1 " + one + ": " + shown_;
+        }
+        return std::to_string(count_) + " " + many +
+               (count_ > kEntriesNamed ? ", the first " + std::to_string(kEntriesNamed) : "") + ": " + shown_;
+    }
+
+private:
+    std::size_t count_ = 0;
+    std::string shown_;
+};
+
 struct ReservedRange {
     std::size_t offset;
     std::size_t size;
@@ -193,6 +228,7 @@ private:
 
         Add(kCheckEntryTypes, payload.allRegularFiles,
             payload.allRegularFiles ? "all regular files" : payload.entriesProblem);
+        CheckEntryModes();
         Add(kCheckEntries, payload.complete,
             payload.complete ? std::to_string(payload.entries.size()) + " entries, read to the end"
                              : payload.readProblem);
@@ -257,6 +293,18 @@ private:
                       std::to_string(member.memberBytes));
     }
 
+    void CheckEntryModes() {
+        EntryFindings odd;
+        for (const PayloadEntryInfo& entry : report_.payload.entries) {
+            if (entry.permissions != kEntryPermissions) {
+                odd.Add("\"" + entry.name + "\" " + Octal(entry.permissions));
+            }
+        }
+        const std::string expected = Octal(kEntryPermissions);
+        Add(kCheckEntryModes, odd.empty(),
+            odd.empty() ? "all " + expected : odd.Text("entry not " + expected, "entries not " + expected));
+    }
+
     void CheckBytes(std::string_view name, const std::uint8_t* found, const std::uint8_t (&expected)[4]) {
         const bool same = std::memcmp(found, expected, sizeof expected) == 0;
         Add(name, same,
@@ -271,7 +319,8 @@ private:
 
     void SkipPayload(const std::string& why) {
         for (std::string_view name : {kCheckCompression, kCheckGzipTrailer, kCheckTrailingBytes, kCheckFormat,
-                                      kCheckVersionEntry, kCheckEntryTypes, kCheckEntries, kCheckVersionNumbers}) {
+                                      kCheckVersionEntry, kCheckEntryTypes, kCheckEntryModes, kCheckEntries,
+                                      kCheckVersionNumbers}) {
             Skip(name, why);
         }
     }

@@ -32,6 +32,7 @@ inline constexpr std::string_view kCheckTrailingBytes = "trailing bytes";
 inline constexpr std::string_view kCheckFormat = "payload format";
 inline constexpr std::string_view kCheckVersionEntry = "version entry";
 inline constexpr std::string_view kCheckEntryTypes = "entry types";
+inline constexpr std::string_view kCheckEntryModes = "entry modes";
 inline constexpr std::string_view kCheckEntries = "payload entries";
 inline constexpr std::string_view kCheckVersionNumbers = "version numbers";
 

@@ -138,6 +138,7 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
     gzipCrc[gzipCrc.size() - 8] ^= 0x01;
     folder_.WriteFile("gzip-crc.bin", SealImage(gzipCrc, {1, 2, 3, 4}));
     folder_.WriteFile("after-gzip.bin", SealImage(payload + "junk", {1, 2, 3, 4}));
+    folder_.WriteFile("setuid.bin", SealImage(MakePayload("1.2.3.4", {{"run", "x", 0100000, 04755}}), {1, 2, 3, 4}));
     struct Case {
         std::vector<std::string> arguments;
         std::string reason;
@@ -149,6 +150,7 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
         {{"info", "damaged.bin"}, "not a sound image; checks not passed: data CRC"},
         {{"info", "gzip-crc.bin"}, "not a sound image; checks not passed: gzip trailer\n"},
         {{"info", "after-gzip.bin"}, "not a sound image; checks not passed: trailing bytes\n"},
+        {{"info", "setuid.bin"}, "not a sound image; checks not passed: entry modes\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(test.arguments));

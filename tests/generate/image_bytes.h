@@ -16,6 +16,7 @@ struct MemberSpec {
     std::string name;
     std::string data;
     unsigned int fileType = 0100000;  // AE_IFREG
+    unsigned int permissions = 0644;
 };
 
 // An archive in memory through libarchive's writer; `format` and `filter`

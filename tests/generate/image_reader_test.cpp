@@ -39,7 +39,7 @@ TEST(ImageReaderTest, SoundImageReportsEveryFieldAndEntry) {
     const ImageReport report = InspectBytes(image);
 
     EXPECT_TRUE(report.sound()) << ::testing::PrintToString(UnpassedCheckNames(report));
-    EXPECT_EQ(report.checks.size(), 17u);
+    EXPECT_EQ(report.checks.size(), 18u);
     EXPECT_EQ(report.fileLength, image.size());
     EXPECT_EQ(report.payloadLength, image.size() - kImageOverhead);
     EXPECT_EQ(report.dataLength, image.size() - kImageHeaderSize);
@@ -295,6 +295,32 @@ TEST(ImageReaderTest, OptionalGzipHeaderFieldsAreReadPast) {
             EXPECT_THAT(bad.Find(kCheckGzipTrailer)->detail, HasSubstr("header's own CRC does not match"));
         }
     }
+}
+
+TEST(ImageReaderTest, EntryModesOtherThan0644AreNamed) {
+    for (const unsigned int mode : {0755u, 0600u, 0664u, 0444u, 04644u, 02644u, 01644u, 06777u, 0u}) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "\"odd\" %04o", mode);
+        SCOPED_TRACE(expected);
+        const ImageReport report =
+            InspectBytes(SealImage(MakePayload("1.2.3.4", {{"fine", "x"}, {"odd", "y", 0100000, mode}}), kVersion));
+        EXPECT_THAT(UnpassedCheckNames(report), ElementsAre("entry modes"));
+        EXPECT_THAT(report.Find(kCheckEntryModes)->detail,
+                    AllOf(HasSubstr("1 entry not 0644: "), HasSubstr(expected), Not(HasSubstr("fine"))));
+        ASSERT_EQ(report.payload.entries.size(), 3u);
+        EXPECT_EQ(report.payload.entries[2].permissions, mode);
+    }
+}
+
+TEST(ImageReaderTest, ManyOddModesAreCountedAndTheFirstFewNamed) {
+    std::vector<MemberSpec> files;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back({"odd" + std::to_string(i), "x", 0100000, 0755});
+    }
+    const ImageReport report = InspectBytes(SealImage(MakePayload("1.2.3.4", files), kVersion));
+    EXPECT_THAT(UnpassedCheckNames(report), ElementsAre("entry modes"));
+    EXPECT_EQ(report.Find(kCheckEntryModes)->detail,
+              "5 entries not 0644, the first 3: \"odd0\" 0755, \"odd1\" 0755, \"odd2\" 0755");
 }
 
 struct LimitCase {
