@@ -21,5 +21,9 @@ int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
             << " is not a sound image; checks not passed: " << UnpassedChecks(report) << '\n';
         return kExitFailure;
     }
+    if (const std::string warnings = WarningChecks(report); !warnings.empty()) {
+        err << "zandrel-image: warning: " << EscapeForTerminal(options.imagePath)
+            << " is sound, with warnings from checks: " << warnings << '\n';
+    }
     return kExitOk;
 }

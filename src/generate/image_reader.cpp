@@ -70,6 +70,18 @@ private:
     std::string shown_;
 };
 
+// True when a "/"-separated component of `name` is "..".
+bool HasParentComponent(std::string_view name) {
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        if (name.substr(start, end - start) == "..") {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 struct ReservedRange {
     std::size_t offset;
     std::size_t size;
@@ -229,6 +241,7 @@ private:
         Add(kCheckEntryTypes, payload.allRegularFiles,
             payload.allRegularFiles ? "all regular files" : payload.entriesProblem);
         CheckEntryModes();
+        CheckEntryNames();
         Add(kCheckEntries, payload.complete,
             payload.complete ? std::to_string(payload.entries.size()) + " entries, read to the end"
                              : payload.readProblem);
@@ -305,6 +318,33 @@ private:
             odd.empty() ? "all " + expected : odd.Text("entry not " + expected, "entries not " + expected));
     }
 
+    // Names that would land outside the folder the payload is unpacked into.
+    void CheckEntryNames() {
+        EntryFindings parent;
+        EntryFindings absolute;
+        for (const PayloadEntryInfo& entry : report_.payload.entries) {
+            const std::string shown = "\"" + entry.name + "\"";
+            if (HasParentComponent(entry.name)) {
+                parent.Add(shown);
+            } else if (!entry.name.empty() && entry.name.front() == '/') {
+                absolute.Add(shown);
+            }
+        }
+        const std::string absoluteText = absolute.Text("absolute name", "absolute names");
+        if (!parent.empty()) {
+            // The payload writer never makes a ".." component.
+            Add(kCheckEntryNames, false,
+                parent.Text("name with a \"..\" component", "names with a \"..\" component") +
+                    (absolute.empty() ? "" : "; " + absoluteText));
+        } else if (!absolute.empty()) {
+            // The payload writer makes these when the folder "/" itself is packed.
+            AddVerdict(kCheckEntryNames, CheckVerdict::Warning,
+                       absoluteText + " (as packing the folder \"/\" gives)");
+        } else {
+            Add(kCheckEntryNames, true, "all relative, none with a \"..\" component");
+        }
+    }
+
     void CheckBytes(std::string_view name, const std::uint8_t* found, const std::uint8_t (&expected)[4]) {
         const bool same = std::memcmp(found, expected, sizeof expected) == 0;
         Add(name, same,
@@ -319,15 +359,18 @@ private:
 
     void SkipPayload(const std::string& why) {
         for (std::string_view name : {kCheckCompression, kCheckGzipTrailer, kCheckTrailingBytes, kCheckFormat,
-                                      kCheckVersionEntry, kCheckEntryTypes, kCheckEntryModes, kCheckEntries,
-                                      kCheckVersionNumbers}) {
+                                      kCheckVersionEntry, kCheckEntryTypes, kCheckEntryModes, kCheckEntryNames,
+                                      kCheckEntries, kCheckVersionNumbers}) {
             Skip(name, why);
         }
     }
 
     void Add(std::string_view name, bool passed, std::string detail) {
-        report_.checks.push_back(
-            {std::string(name), passed ? CheckVerdict::Passed : CheckVerdict::Failed, std::move(detail)});
+        AddVerdict(name, passed ? CheckVerdict::Passed : CheckVerdict::Failed, std::move(detail));
+    }
+
+    void AddVerdict(std::string_view name, CheckVerdict verdict, std::string detail) {
+        report_.checks.push_back({std::string(name), verdict, std::move(detail)});
     }
 
     void Skip(std::string_view name, std::string why) {
@@ -387,7 +430,9 @@ std::string VersionNumbersText(const std::int32_t (&version)[kVersionCount]) {
 
 bool ImageReport::sound() const {
     return !checks.empty() &&
-           std::all_of(checks.begin(), checks.end(), [](const ImageCheck& c) { return c.verdict == CheckVerdict::Passed; });
+           std::all_of(checks.begin(), checks.end(), [](const ImageCheck& c) {
+               return c.verdict == CheckVerdict::Passed || c.verdict == CheckVerdict::Warning;
+           });
 }
 
 const ImageCheck* ImageReport::Find(std::string_view name) const {

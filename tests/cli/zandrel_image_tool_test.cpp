@@ -139,6 +139,7 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
     folder_.WriteFile("gzip-crc.bin", SealImage(gzipCrc, {1, 2, 3, 4}));
     folder_.WriteFile("after-gzip.bin", SealImage(payload + "junk", {1, 2, 3, 4}));
     folder_.WriteFile("setuid.bin", SealImage(MakePayload("1.2.3.4", {{"run", "x", 0100000, 04755}}), {1, 2, 3, 4}));
+    folder_.WriteFile("escape.bin", SealImage(MakePayload("1.2.3.4", {{"../../etc/x", "x"}}), {1, 2, 3, 4}));
     struct Case {
         std::vector<std::string> arguments;
         std::string reason;
@@ -151,6 +152,7 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
         {{"info", "gzip-crc.bin"}, "not a sound image; checks not passed: gzip trailer\n"},
         {{"info", "after-gzip.bin"}, "not a sound image; checks not passed: trailing bytes\n"},
         {{"info", "setuid.bin"}, "not a sound image; checks not passed: entry modes\n"},
+        {{"info", "escape.bin"}, "not a sound image; checks not passed: entry names\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(test.arguments));
@@ -212,6 +214,27 @@ TEST_F(ZandrelImageToolTest, InfoShowsHostileNamesHarmlessly) {
     EXPECT_THAT(text.out, AllOf(HasSubstr("evil\\x1B]0;title\\x07name\\xFF"), Not(HasSubstr("\x1b"))));
     const RunResult json = RunTool({"info", "--json", "hostile.bin"});
     EXPECT_THAT(json.out, AllOf(HasSubstr(R"("evil\u001B]0;title\u0007name\\xFF")"), Not(HasSubstr("\x1b"))));
+}
+
+// The walk of the folder "/" itself gives absolute names, so they only warn.
+TEST_F(ZandrelImageToolTest, InfoWarnsOfAbsoluteNamesYetCallsTheImageSound) {
+    const std::string name = "/etc/\x1b[31mred";
+    folder_.WriteFile("rooted.bin", SealImage(MakePayload("1.2.3.4", {{name, "x"}}), {1, 2, 3, 4}));
+
+    const RunResult text = RunTool({"info", "rooted.bin"});
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_THAT(LinesStartingWith(text.out, "warning "),
+                ::testing::ElementsAre(R"(warning entry names 1 absolute name: "/etc/\x1B[31mred" (as packing the )"
+                                       R"(folder "/" gives))"));
+    EXPECT_THAT(text.out, AllOf(HasSubstr("\nSound image, with warnings: entry names\n"), Not(HasSubstr("\x1b"))));
+    EXPECT_THAT(text.err, HasSubstr("warning: rooted.bin is sound, with warnings from checks: entry names"));
+
+    const RunResult json = RunTool({"info", "--json", "rooted.bin"});
+    EXPECT_EQ(json.code, 0) << json.err;
+    EXPECT_THAT(json.out, AllOf(HasSubstr("\"sound\": true"),
+                                HasSubstr(R"({"name": "entry names", "verdict": "warning", "detail": "1 absolute )"
+                                          R"j(name: \"/etc/\u001B[31mred\" (as packing the folder \"/\" gives)"})j"),
+                                Not(HasSubstr("\x1b"))));
 }
 
 }  // namespace

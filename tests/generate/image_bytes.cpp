@@ -104,7 +104,7 @@ ImageReport InspectBytes(const std::string& image, const PayloadLimits& limits) 
 std::vector<std::string> UnpassedCheckNames(const ImageReport& report) {
     std::vector<std::string> names;
     for (const ImageCheck& check : report.checks) {
-        if (check.verdict != CheckVerdict::Passed) {
+        if (check.verdict != CheckVerdict::Passed && check.verdict != CheckVerdict::Warning) {
             names.push_back(check.name);
         }
     }

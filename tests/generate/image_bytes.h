@@ -31,5 +31,5 @@ std::string SealImage(const std::string& payload, const std::int32_t (&version)[
 void Reseal(std::string& image);
 
 ImageReport InspectBytes(const std::string& image, const PayloadLimits& limits = {});
-// The names of the checks that did not pass.
+// The names of the checks that did not pass; a warning counts as passed.
 std::vector<std::string> UnpassedCheckNames(const ImageReport& report);

@@ -39,7 +39,7 @@ TEST(ImageReaderTest, SoundImageReportsEveryFieldAndEntry) {
     const ImageReport report = InspectBytes(image);
 
     EXPECT_TRUE(report.sound()) << ::testing::PrintToString(UnpassedCheckNames(report));
-    EXPECT_EQ(report.checks.size(), 18u);
+    EXPECT_EQ(report.checks.size(), 19u);
     EXPECT_EQ(report.fileLength, image.size());
     EXPECT_EQ(report.payloadLength, image.size() - kImageOverhead);
     EXPECT_EQ(report.dataLength, image.size() - kImageHeaderSize);
@@ -321,6 +321,53 @@ TEST(ImageReaderTest, ManyOddModesAreCountedAndTheFirstFewNamed) {
     EXPECT_THAT(UnpassedCheckNames(report), ElementsAre("entry modes"));
     EXPECT_EQ(report.Find(kCheckEntryModes)->detail,
               "5 entries not 0644, the first 3: \"odd0\" 0755, \"odd1\" 0755, \"odd2\" 0755");
+}
+
+TEST(ImageReaderTest, NamesThatLeaveTheUnpackingFolderAreReported) {
+    struct NameCase {
+        std::string name;
+        CheckVerdict verdict;
+    };
+    const NameCase cases[] = {
+        {"../../x", CheckVerdict::Failed},
+        {"a/../../b", CheckVerdict::Failed},
+        {"..", CheckVerdict::Failed},
+        {"a/..", CheckVerdict::Failed},
+        {"/../x", CheckVerdict::Failed},
+        // What the walk of the folder "/" itself gives.
+        {"/etc/x", CheckVerdict::Warning},
+        {"//x", CheckVerdict::Warning},
+        {"a..b", CheckVerdict::Passed},
+        {"..x", CheckVerdict::Passed},
+        {"x../y", CheckVerdict::Passed},
+        {"a/.../b", CheckVerdict::Passed},
+        {"./a/./b", CheckVerdict::Passed},
+    };
+    for (const NameCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const ImageReport report =
+            InspectBytes(SealImage(MakePayload("1.2.3.4", {{"fine", "x"}, {test.name, "y"}}), kVersion));
+        const ImageCheck* names = report.Find(kCheckEntryNames);
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->verdict, test.verdict) << names->detail;
+        EXPECT_EQ(report.sound(), test.verdict != CheckVerdict::Failed);
+        EXPECT_THAT(UnpassedCheckNames(report),
+                    test.verdict == CheckVerdict::Failed ? Names{"entry names"} : Names{});
+        if (test.verdict != CheckVerdict::Passed) {
+            EXPECT_THAT(names->detail, AllOf(HasSubstr("1 "), HasSubstr("\"" + test.name + "\""),
+                                             Not(HasSubstr("fine"))));
+        }
+    }
+}
+
+TEST(ImageReaderTest, ParentComponentsOutweighAbsoluteNamesAndBothAreShown) {
+    const ImageReport report = InspectBytes(SealImage(
+        MakePayload("1.2.3.4", {{"/etc/passwd", "x"}, {"../a", "x"}, {"b/../../c", "x"}, {"/d", "x"}}),
+        kVersion));
+    EXPECT_FALSE(report.sound());
+    EXPECT_EQ(report.Find(kCheckEntryNames)->detail,
+              "2 names with a \"..\" component: \"../a\", \"b/../../c\"; "
+              "2 absolute names: \"/etc/passwd\", \"/d\"");
 }
 
 struct LimitCase {
