@@ -370,6 +370,35 @@ TEST(ImageReaderTest, ParentComponentsOutweighAbsoluteNamesAndBothAreShown) {
               "2 absolute names: \"/etc/passwd\", \"/d\"");
 }
 
+TEST(ImageReaderTest, DamagedGzipHeadersFailTheTrailerCheck) {
+    const std::string good = MakePayload("1.2.3.4", {});
+    const auto withFlags = [&](std::uint8_t flags, const std::string& rest) {
+        return good.substr(0, 3) + static_cast<char>(flags) + good.substr(4, 6) + rest;
+    };
+    struct HeaderDamage {
+        const char* what;
+        std::string payload;
+        std::string detail;
+    };
+    const HeaderDamage cases[] = {
+        {"cut within the fixed part", good.substr(0, 9), "the gzip header is cut short"},
+        {"reserved flag", withFlags(0x20, good.substr(10)), "the gzip header has reserved flags set"},
+        {"extra field longer than the payload", withFlags(0x04, std::string("\xFF\xFF", 2) + good.substr(10)),
+         "the gzip header is cut short"},
+        {"extra field length cut", withFlags(0x04, "\x05"), "the gzip header is cut short"},
+        {"name without its zero byte", withFlags(0x08, "name"), "the gzip header is cut short"},
+        {"header CRC cut", withFlags(0x02, "\x01"), "the gzip header is cut short"},
+    };
+    for (const HeaderDamage& test : cases) {
+        SCOPED_TRACE(test.what);
+        const ImageReport report = InspectBytes(SealImage(test.payload, kVersion));
+        EXPECT_FALSE(report.sound());
+        EXPECT_EQ(report.Find(kCheckGzipTrailer)->verdict, CheckVerdict::Failed);
+        EXPECT_EQ(report.Find(kCheckGzipTrailer)->detail, test.detail);
+        EXPECT_EQ(report.Find(kCheckTrailingBytes)->verdict, CheckVerdict::NotChecked);
+    }
+}
+
 struct LimitCase {
     const char* what;
     std::function<void(PayloadLimits&)> tighten;
