@@ -20,5 +20,8 @@ int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
         PrintMessage(err, options.imagePath + " is not a sound image; checks not passed: " + UnpassedChecks(report));
         return kExitFailure;
     }
+    if (const std::string warnings = WarningChecks(report); !warnings.empty()) {
+        PrintMessage(err, "warning: " + options.imagePath + " is sound, with warnings from checks: " + warnings);
+    }
     return kExitOk;
 }

@@ -27,6 +27,8 @@ const char* VerdictText(CheckVerdict verdict) {
             return "failed";
         case CheckVerdict::NotChecked:
             return "not checked";
+        case CheckVerdict::Warning:
+            return "warning";
     }
     return "not checked";
 }
@@ -47,12 +49,12 @@ void PrintField(std::ostream& out, const char* label, const std::string& value) 
     out << std::left << std::setw(17) << label << value << '\n';
 }
 
-}  // namespace
-
-std::string UnpassedChecks(const ImageReport& report) {
+// "header CRC, data CRC": the names of the checks whose verdict `wanted` accepts.
+template <typename Wanted>
+std::string CheckNames(const ImageReport& report, Wanted wanted) {
     std::string names;
     for (const ImageCheck& check : report.checks) {
-        if (check.verdict != CheckVerdict::Passed) {
+        if (wanted(check.verdict)) {
             if (!names.empty()) {
                 names += ", ";
             }
@@ -60,6 +62,18 @@ std::string UnpassedChecks(const ImageReport& report) {
         }
     }
     return names;
+}
+
+}  // namespace
+
+std::string UnpassedChecks(const ImageReport& report) {
+    return CheckNames(report, [](CheckVerdict verdict) {
+        return verdict != CheckVerdict::Passed && verdict != CheckVerdict::Warning;
+    });
+}
+
+std::string WarningChecks(const ImageReport& report) {
+    return CheckNames(report, [](CheckVerdict verdict) { return verdict == CheckVerdict::Warning; });
 }
 
 void PrintReportText(const std::string& path, const ImageReport& report, std::ostream& out) {
@@ -97,7 +111,13 @@ void PrintReportText(const std::string& path, const ImageReport& report, std::os
         }
     }
 
-    out << '\n' << (report.sound() ? "Sound image.\n" : "NOT a sound image: " + UnpassedChecks(report) + "\n");
+    if (!report.sound()) {
+        out << "\nNOT a sound image: " << UnpassedChecks(report) << '\n';
+    } else if (const std::string warnings = WarningChecks(report); !warnings.empty()) {
+        out << "\nSound image, with warnings: " << warnings << '\n';
+    } else {
+        out << "\nSound image.\n";
+    }
 }
 
 void PrintReportJson(const std::string& path, const ImageReport& report, std::ostream& out) {

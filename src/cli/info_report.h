@@ -11,3 +11,5 @@ void PrintReportJson(const std::string& path, const ImageReport& report, std::os
 
 // "header CRC, data CRC" and the like: the checks that did not pass.
 std::string UnpassedChecks(const ImageReport& report);
+// The same for the checks that ended with a warning.
+std::string WarningChecks(const ImageReport& report);

@@ -35,6 +35,53 @@ std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
     return text;
 }
 
+// The payload writer gives every entry these permission bits and no others.
+constexpr std::uint32_t kEntryPermissions = 0644;
+// Entries named in a check's detail; the rest are only counted.
+constexpr std::size_t kEntriesNamed = 3;
+
+std::string Octal(std::uint32_t value) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%04o", value);
+    return text;
+}
+
+// Entries found wanting: how many, and the first few of them shown.
+class EntryFindings {
+public:
+    void Add(const std::string& shown) {
+        if (count_++ < kEntriesNamed) {
+            shown_ += shown_.empty() ? shown : ", " + shown;
+        }
+    }
+    bool empty() const { return count_ == 0; }
+
+    // "1 entry not 0644: ..." or "5 entries not 0644, the first 3: ...".
+    std::string Text(const std::string& one, const std::string& many) const {
+        if (count_ == 1) {
+            return "1 " + one + ": " + shown_;
+        }
+        return std::to_string(count_) + " " + many +
+               (count_ > kEntriesNamed ? ", the first " + std::to_string(kEntriesNamed) : "") + ": " + shown_;
+    }
+
+private:
+    std::size_t count_ = 0;
+    std::string shown_;
+};
+
+// True when a "/"-separated component of `name` is "..".
+bool HasParentComponent(std::string_view name) {
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        if (name.substr(start, end - start) == "..") {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 struct ReservedRange {
     std::size_t offset;
     std::size_t size;
@@ -179,6 +226,7 @@ private:
     void CheckPayload() {
         const PayloadListing& payload = report_.payload;
         Add(kCheckCompression, payload.gzip, payload.gzip ? "gzip" : payload.compressionProblem);
+        CheckGzipEnd();
         Add(kCheckFormat, payload.ustar, payload.ustar ? "ustar" : payload.formatProblem);
 
         if (payload.versionEntryFirst) {
@@ -192,6 +240,8 @@ private:
 
         Add(kCheckEntryTypes, payload.allRegularFiles,
             payload.allRegularFiles ? "all regular files" : payload.entriesProblem);
+        CheckEntryModes();
+        CheckEntryNames();
         Add(kCheckEntries, payload.complete,
             payload.complete ? std::to_string(payload.entries.size()) + " entries, read to the end"
                              : payload.readProblem);
@@ -213,6 +263,88 @@ private:
                        VersionNumbersText(expected));
     }
 
+    // The gzip trailer's CRC-32 and length, and that the payload ends with the member.
+    void CheckGzipEnd() {
+        const PayloadListing& payload = report_.payload;
+        if (!payload.gzip) {
+            Skip(kCheckGzipTrailer, "the payload is not gzip-compressed");
+            Skip(kCheckTrailingBytes, "the payload is not gzip-compressed");
+            return;
+        }
+        const GzipMember& member = payload.gzipMember;
+        if (member.end != GzipMemberEnd::Reached) {
+            if (member.end == GzipMemberEnd::TooLarge) {
+                Skip(kCheckGzipTrailer, member.problem);
+            } else {
+                Add(kCheckGzipTrailer, false, member.problem);
+            }
+            Skip(kCheckTrailingBytes, "the end of the gzip stream was not reached");
+            return;
+        }
+
+        if (member.crcMatches() && member.lengthMatches()) {
+            Add(kCheckGzipTrailer, true,
+                "CRC-32 " + Hex32(member.storedCrc) + ", length " + std::to_string(member.storedLength) + " bytes");
+        } else {
+            std::string found;
+            if (!member.crcMatches()) {
+                found = "stored CRC-32 " + Hex32(member.storedCrc) + ", computed " + Hex32(member.computedCrc);
+            }
+            if (!member.lengthMatches()) {
+                found += found.empty() ? "" : "; ";
+                found += "stored length " + std::to_string(member.storedLength) + ", unpacked " +
+                         std::to_string(member.unpackedBytes) + " bytes";
+            }
+            Add(kCheckGzipTrailer, false, found);
+        }
+
+        Add(kCheckTrailingBytes, member.bytesAfter == 0,
+            member.bytesAfter == 0
+                ? "none after the gzip stream"
+                : std::to_string(member.bytesAfter) + (member.bytesAfter == 1 ? " byte" : " bytes") +
+                      " after the gzip stream, which ends at payload offset " +
+                      std::to_string(member.memberBytes));
+    }
+
+    void CheckEntryModes() {
+        EntryFindings odd;
+        for (const PayloadEntryInfo& entry : report_.payload.entries) {
+            if (entry.permissions != kEntryPermissions) {
+                odd.Add("\"" + entry.name + "\" " + Octal(entry.permissions));
+            }
+        }
+        const std::string expected = Octal(kEntryPermissions);
+        Add(kCheckEntryModes, odd.empty(),
+            odd.empty() ? "all " + expected : odd.Text("entry not " + expected, "entries not " + expected));
+    }
+
+    // Names that would land outside the folder the payload is unpacked into.
+    void CheckEntryNames() {
+        EntryFindings parent;
+        EntryFindings absolute;
+        for (const PayloadEntryInfo& entry : report_.payload.entries) {
+            const std::string shown = "\"" + entry.name + "\"";
+            if (HasParentComponent(entry.name)) {
+                parent.Add(shown);
+            } else if (!entry.name.empty() && entry.name.front() == '/') {
+                absolute.Add(shown);
+            }
+        }
+        const std::string absoluteText = absolute.Text("absolute name", "absolute names");
+        if (!parent.empty()) {
+            // The payload writer never makes a ".." component.
+            Add(kCheckEntryNames, false,
+                parent.Text("name with a \"..\" component", "names with a \"..\" component") +
+                    (absolute.empty() ? "" : "; " + absoluteText));
+        } else if (!absolute.empty()) {
+            // The payload writer makes these when the folder "/" itself is packed.
+            AddVerdict(kCheckEntryNames, CheckVerdict::Warning,
+                       absoluteText + " (as packing the folder \"/\" gives)");
+        } else {
+            Add(kCheckEntryNames, true, "all relative, none with a \"..\" component");
+        }
+    }
+
     void CheckBytes(std::string_view name, const std::uint8_t* found, const std::uint8_t (&expected)[4]) {
         const bool same = std::memcmp(found, expected, sizeof expected) == 0;
         Add(name, same,
@@ -226,15 +358,19 @@ private:
     }
 
     void SkipPayload(const std::string& why) {
-        for (std::string_view name : {kCheckCompression, kCheckFormat, kCheckVersionEntry, kCheckEntryTypes,
+        for (std::string_view name : {kCheckCompression, kCheckGzipTrailer, kCheckTrailingBytes, kCheckFormat,
+                                      kCheckVersionEntry, kCheckEntryTypes, kCheckEntryModes, kCheckEntryNames,
                                       kCheckEntries, kCheckVersionNumbers}) {
             Skip(name, why);
         }
     }
 
     void Add(std::string_view name, bool passed, std::string detail) {
-        report_.checks.push_back(
-            {std::string(name), passed ? CheckVerdict::Passed : CheckVerdict::Failed, std::move(detail)});
+        AddVerdict(name, passed ? CheckVerdict::Passed : CheckVerdict::Failed, std::move(detail));
+    }
+
+    void AddVerdict(std::string_view name, CheckVerdict verdict, std::string detail) {
+        report_.checks.push_back({std::string(name), verdict, std::move(detail)});
     }
 
     void Skip(std::string_view name, std::string why) {
@@ -294,7 +430,9 @@ std::string VersionNumbersText(const std::int32_t (&version)[kVersionCount]) {
 
 bool ImageReport::sound() const {
     return !checks.empty() &&
-           std::all_of(checks.begin(), checks.end(), [](const ImageCheck& c) { return c.verdict == CheckVerdict::Passed; });
+           std::all_of(checks.begin(), checks.end(), [](const ImageCheck& c) {
+               return c.verdict == CheckVerdict::Passed || c.verdict == CheckVerdict::Warning;
+           });
 }
 
 const ImageCheck* ImageReport::Find(std::string_view name) const {

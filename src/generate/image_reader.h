@@ -14,7 +14,8 @@
 // an image is trusted: a truncated, damaged or hostile file yields a report
 // with failed checks, never a crash or an unbounded read.
 
-enum class CheckVerdict { Passed, Failed, NotChecked };
+// A Warning notes something a sound image may hold; it counts as passed.
+enum class CheckVerdict { Passed, Failed, NotChecked, Warning };
 
 // Names of the checks, in the order a report lists them.
 inline constexpr std::string_view kCheckLength = "length";
@@ -27,9 +28,13 @@ inline constexpr std::string_view kCheckTrailer = "trailer";
 inline constexpr std::string_view kCheckHeaderCrc = "header CRC";
 inline constexpr std::string_view kCheckDataCrc = "data CRC";
 inline constexpr std::string_view kCheckCompression = "payload compression";
+inline constexpr std::string_view kCheckGzipTrailer = "gzip trailer";
+inline constexpr std::string_view kCheckTrailingBytes = "trailing bytes";
 inline constexpr std::string_view kCheckFormat = "payload format";
 inline constexpr std::string_view kCheckVersionEntry = "version entry";
 inline constexpr std::string_view kCheckEntryTypes = "entry types";
+inline constexpr std::string_view kCheckEntryModes = "entry modes";
+inline constexpr std::string_view kCheckEntryNames = "entry names";
 inline constexpr std::string_view kCheckEntries = "payload entries";
 inline constexpr std::string_view kCheckVersionNumbers = "version numbers";
 
@@ -57,7 +62,7 @@ struct ImageReport {
     bool payloadListed = false;
     PayloadListing payload;
 
-    // True when every check passed.
+    // True when every check passed, warnings aside.
     bool sound() const;
     // The check of that name, or nullptr.
     const ImageCheck* Find(std::string_view name) const;

@@ -233,6 +233,10 @@ PayloadListing ListPayload(const std::uint8_t* data, std::size_t size, const Pay
         listing.readProblem = "the payload cannot be read as a tar archive: " + openProblem;
     }
 
+    if (listing.gzip) {
+        listing.gzipMember = ReadGzipMember(data, size, limits.maxUnpackedBytes);
+    }
+
     listing.ustar = !listing.entries.empty() && !lister.sawNonUstar();
     listing.allRegularFiles = listing.entriesProblem.empty();
     if (!listing.gzip) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "payload/payload_limits.h"
+#include "generate/gzip_member.h"
 
 enum class PayloadEntryType { File, Directory, Other };
 
@@ -35,6 +36,9 @@ struct PayloadListing {
     bool versionTextComplete = false;
 
     std::vector<PayloadEntryInfo> entries;  // "./user_ver" included, in archive order
+
+    // The gzip member read to its end on its own; meaningful when gzip.
+    GzipMember gzipMember;
 };
 
 // Lists the gzip ustar archive held in `data`. Never fails outright: every

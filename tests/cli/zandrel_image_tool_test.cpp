@@ -180,6 +180,14 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
     std::string damaged = SealImage(MakePayload("1.2.3.4", {}), {1, 2, 3, 4});
     damaged[kImageHeaderSize + 20] ^= 0x10;
     folder_.WriteFile("damaged.bin", damaged);
+    // Damaged inside the payload only, the image's own CRCs right.
+    const std::string payload = MakePayload("1.2.3.4", {});
+    std::string gzipCrc = payload;
+    gzipCrc[gzipCrc.size() - 8] ^= 0x01;
+    folder_.WriteFile("gzip-crc.bin", SealImage(gzipCrc, {1, 2, 3, 4}));
+    folder_.WriteFile("after-gzip.bin", SealImage(payload + "junk", {1, 2, 3, 4}));
+    folder_.WriteFile("setuid.bin", SealImage(MakePayload("1.2.3.4", {{"run", "x", 0100000, 04755}}), {1, 2, 3, 4}));
+    folder_.WriteFile("escape.bin", SealImage(MakePayload("1.2.3.4", {{"../../etc/x", "x"}}), {1, 2, 3, 4}));
     struct Case {
         std::vector<std::string> arguments;
         std::string reason;
@@ -189,6 +197,10 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
         {{"create", "-o", "UserApp.bin", "src/missing.txt"}, "missing.txt"},
         {{"create", "-o", "missing/UserApp.bin", "src"}, "No such file or directory"},
         {{"info", "damaged.bin"}, "not a sound image; checks not passed: data CRC"},
+        {{"info", "gzip-crc.bin"}, "not a sound image; checks not passed: gzip trailer\n"},
+        {{"info", "after-gzip.bin"}, "not a sound image; checks not passed: trailing bytes\n"},
+        {{"info", "setuid.bin"}, "not a sound image; checks not passed: entry modes\n"},
+        {{"info", "escape.bin"}, "not a sound image; checks not passed: entry names\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(test.arguments));
@@ -213,9 +225,11 @@ TEST_F(ZandrelImageToolTest, UsageAndReadErrorsExitWithTwo) {
         {"info", "a.bin", "b.bin"},
         {"info", "missing.bin"},
         {"info", "src"},
+        // What its own info could not read back in full.
+        {"create", "-o", "UserApp.bin", "--version-text", std::string(4097, '1'), "src"},
     };
     for (const std::vector<std::string>& arguments : cases) {
-        SCOPED_TRACE(::testing::PrintToString(arguments));
+        SCOPED_TRACE(::testing::PrintToString(arguments).substr(0, 200));
         const RunResult result = RunTool(arguments);
         EXPECT_EQ(result.code, 2);
         EXPECT_NE(result.err, "");
@@ -294,6 +308,27 @@ TEST_F(ZandrelImageToolTest, CreateEscapesEverythingItPrints) {
         EXPECT_FALSE(ReachesTheTerminalRaw(result.out)) << result.out;
         EXPECT_FALSE(ReachesTheTerminalRaw(result.err)) << result.err;
     }
+}
+
+// The walk of the folder "/" itself gives absolute names, so they only warn.
+TEST_F(ZandrelImageToolTest, InfoWarnsOfAbsoluteNamesYetCallsTheImageSound) {
+    const std::string name = "/etc/\x1b[31mred";
+    folder_.WriteFile("rooted.bin", SealImage(MakePayload("1.2.3.4", {{name, "x"}}), {1, 2, 3, 4}));
+
+    const RunResult text = RunTool({"info", "rooted.bin"});
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_THAT(LinesStartingWith(text.out, "warning "),
+                ::testing::ElementsAre(R"(warning entry names 1 absolute name: "/etc/\x1B[31mred" (as packing the )"
+                                       R"(folder "/" gives))"));
+    EXPECT_THAT(text.out, AllOf(HasSubstr("\nSound image, with warnings: entry names\n"), Not(HasSubstr("\x1b"))));
+    EXPECT_THAT(text.err, HasSubstr("warning: rooted.bin is sound, with warnings from checks: entry names"));
+
+    const RunResult json = RunTool({"info", "--json", "rooted.bin"});
+    EXPECT_EQ(json.code, 0) << json.err;
+    EXPECT_THAT(json.out, AllOf(HasSubstr("\"sound\": true"),
+                                HasSubstr(R"({"name": "entry names", "verdict": "warning", "detail": "1 absolute )"
+                                          R"j(name: \"/etc/\u001B[31mred\" (as packing the folder \"/\" gives)"})j"),
+                                Not(HasSubstr("\x1b"))));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ std::string MakeArchive(const std::vector<MemberSpec>& members, int format, int 
                                                                             archive_entry_free);
         archive_entry_set_pathname(entry.get(), member.name.c_str());
         archive_entry_set_filetype(entry.get(), member.fileType);
-        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_perm(entry.get(), member.permissions);
         archive_entry_set_size(entry.get(), static_cast<la_int64_t>(member.data.size()));
         Check(archive_write_header(archive.get(), entry.get()), archive.get(), "header");
         if (!member.data.empty() &&
@@ -104,7 +104,7 @@ ImageReport InspectBytes(const std::string& image, const PayloadLimits& limits) 
 std::vector<std::string> UnpassedCheckNames(const ImageReport& report) {
     std::vector<std::string> names;
     for (const ImageCheck& check : report.checks) {
-        if (check.verdict != CheckVerdict::Passed) {
+        if (check.verdict != CheckVerdict::Passed && check.verdict != CheckVerdict::Warning) {
             names.push_back(check.name);
         }
     }

@@ -16,6 +16,7 @@ struct MemberSpec {
     std::string name;
     std::string data;
     unsigned int fileType = 0100000;  // AE_IFREG
+    unsigned int permissions = 0644;
 };
 
 // An archive in memory through libarchive's writer; `format` and `filter`
@@ -30,5 +31,5 @@ std::string SealImage(const std::string& payload, const std::int32_t (&version)[
 void Reseal(std::string& image);
 
 ImageReport InspectBytes(const std::string& image, const PayloadLimits& limits = kPayloadLimits);
-// The names of the checks that did not pass.
+// The names of the checks that did not pass; a warning counts as passed.
 std::vector<std::string> UnpassedCheckNames(const ImageReport& report);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <functional>
@@ -15,9 +16,11 @@
 
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Names = std::vector<std::string>;
 
 constexpr std::int32_t kVersion[kVersionCount] = {1, 2, 3, 4};
@@ -36,7 +39,7 @@ TEST(ImageReaderTest, SoundImageReportsEveryFieldAndEntry) {
     const ImageReport report = InspectBytes(image);
 
     EXPECT_TRUE(report.sound()) << ::testing::PrintToString(UnpassedCheckNames(report));
-    EXPECT_EQ(report.checks.size(), 15u);
+    EXPECT_EQ(report.checks.size(), 19u);
     EXPECT_EQ(report.fileLength, image.size());
     EXPECT_EQ(report.payloadLength, image.size() - kImageOverhead);
     EXPECT_EQ(report.dataLength, image.size() - kImageHeaderSize);
@@ -154,7 +157,8 @@ struct PayloadCase {
     const char* what;
     std::string payload;
     Names failing;
-    std::string detail;  // found in the first failing check
+    std::string detail;           // found in the detail of
+    std::string_view detailOf{};  // this check, or the first failing one when empty
 };
 
 TEST(ImageReaderTest, PayloadProblemsHaveTheirOwnVerdict) {
@@ -162,7 +166,7 @@ TEST(ImageReaderTest, PayloadProblemsHaveTheirOwnVerdict) {
     const std::string whole = MakePayload("1.2.3.4", {{"big", PatternBytes(100000)}});
     const PayloadCase cases[] = {
         {"not compressed", MakeArchive(versionFirst, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE),
-         {"payload compression"}, "not gzip"},
+         {"payload compression", "gzip trailer", "trailing bytes"}, "not gzip"},
         {"pax extended header",
          MakeArchive({{"./user_ver", "1.2.3.4"}, {std::string(120, 'n'), "x"}}, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED,
                      ARCHIVE_FILTER_GZIP),
@@ -175,13 +179,55 @@ TEST(ImageReaderTest, PayloadProblemsHaveTheirOwnVerdict) {
         {"a folder entry", MakePayload("1.2.3.4", {{"dir", "", 0040000}}), {"entry types"}, "\"dir/\""},
         {"version text of other numbers", MakePayload("1.2.3.5", {}), {"version numbers"},
          "header holds 1.2.3.4, \"./user_ver\" gives 1.2.3.5"},
-        {"cut within the last entry", whole.substr(0, whole.size() - 100), {"payload entries"},
-         "entry \"big\": truncated gzip input"},
+        {"cut within the last entry", whole.substr(0, whole.size() - 100),
+         {"gzip trailer", "trailing bytes", "payload entries"}, "entry \"big\": truncated gzip input", kCheckEntries},
         // libarchive cannot even open a gzip stream that ends within its first block.
         {"cut in the middle", whole.substr(0, whole.size() / 2),
-         {"payload format", "version entry", "payload entries", "version numbers"}, "truncated gzip input"},
+         {"gzip trailer", "trailing bytes", "payload format", "version entry", "payload entries", "version numbers"},
+         "truncated gzip input", kCheckFormat},
         {"gzip of no tar", MakeArchive({{"x", "not a tar archive at all"}}, ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_GZIP),
          {"payload format", "version entry", "payload entries", "version numbers"}, "Unrecognized archive format"},
+    };
+    for (const PayloadCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        const ImageReport report = InspectBytes(SealImage(test.payload, kVersion));
+        const Names failing = UnpassedCheckNames(report);
+        EXPECT_THAT(failing, ElementsAreArray(test.failing));
+        if (!failing.empty()) {
+            const std::string_view detailOf = test.detailOf.empty() ? failing.front() : test.detailOf;
+            EXPECT_THAT(report.Find(detailOf)->detail, HasSubstr(test.detail));
+        }
+    }
+}
+
+// The payload with one field of its gzip trailer, CRC-32 at 0 or length at
+// 4 (both little-endian, in the last eight bytes), changed by `delta`.
+std::string WithGzipTrailerField(std::string payload, std::size_t field, std::uint32_t delta) {
+    std::uint8_t* at = At(payload, payload.size() - 8 + field);
+    StoreLittleEndian32(at, LoadLittleEndian32(at) + delta);
+    return payload;
+}
+
+TEST(ImageReaderTest, GzipStreamIsReadToItsTrailerAndNothingFollows) {
+    const std::string payload = MakePayload("1.2.3.4", {{"a.txt", "alpha\n"}});
+    const std::uint32_t crc = LoadLittleEndian32(reinterpret_cast<const std::uint8_t*>(payload.data()) +
+                                                 payload.size() - 8);
+    char crcDetail[64];
+    std::snprintf(crcDetail, sizeof crcDetail, "stored CRC-32 0x%08X, computed 0x%08X", crc + 1, crc);
+    // Two entries of one header and one data block each, then two end blocks.
+    const PayloadCase cases[] = {
+        {"CRC-32 off by one", WithGzipTrailerField(payload, 0, 1), {"gzip trailer"}, crcDetail},
+        {"length off by one", WithGzipTrailerField(payload, 4, 1), {"gzip trailer"},
+         "stored length 3073, unpacked 3072 bytes"},
+        {"length off by 2^31", WithGzipTrailerField(payload, 4, 1u << 31), {"gzip trailer"}, "stored length"},
+        {"a zero byte after the stream", payload + '\0', {"trailing bytes"},
+         "1 byte after the gzip stream, which ends at payload offset " + std::to_string(payload.size())},
+        {"a second gzip member", payload + payload, {"trailing bytes"},
+         std::to_string(payload.size()) + " bytes after the gzip stream"},
+        // Too short for libarchive to open, too.
+        {"trailer cut short", payload.substr(0, payload.size() - 3),
+         {"gzip trailer", "trailing bytes", "payload format", "version entry", "payload entries", "version numbers"},
+         "the gzip trailer is cut short: 5 of its 8 bytes"},
     };
     for (const PayloadCase& test : cases) {
         SCOPED_TRACE(test.what);
@@ -194,10 +240,170 @@ TEST(ImageReaderTest, PayloadProblemsHaveTheirOwnVerdict) {
     }
 }
 
+// `tar` as one gzip member whose header carries the optional fields asked for.
+std::string GzipWithHeader(const std::string& tar, gz_header header) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    EXPECT_EQ(deflateSetHeader(&stream, &header), Z_OK);
+    std::string out(deflateBound(&stream, tar.size()) + 1024, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(tar.data()));
+    stream.avail_in = static_cast<uInt>(tar.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+TEST(ImageReaderTest, OptionalGzipHeaderFieldsAreReadPast) {
+    const std::string tar =
+        MakeArchive({{"./user_ver", "1.2.3.4"}, {"a", "x"}}, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE);
+    Bytef extra[] = {'Z', 'd', 3, 0, 1, 2, 3};
+    char name[] = "payload.tar";
+    char comment[] = "made by hand";
+    struct HeaderCase {
+        const char* what;
+        bool extra, name, comment, headerCrc;
+    };
+    const HeaderCase cases[] = {
+        {"extra field", true, false, false, false},
+        {"name", false, true, false, false},
+        {"comment", false, false, true, false},
+        {"all and a header CRC", true, true, true, true},
+    };
+    for (const HeaderCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        gz_header header{};
+        if (test.extra) {
+            header.extra = extra;
+            header.extra_len = sizeof extra;
+        }
+        header.name = test.name ? reinterpret_cast<Bytef*>(name) : nullptr;
+        header.comment = test.comment ? reinterpret_cast<Bytef*>(comment) : nullptr;
+        header.hcrc = test.headerCrc;
+        const std::string payload = GzipWithHeader(tar, header);
+        const ImageReport report = InspectBytes(SealImage(payload, kVersion));
+        EXPECT_TRUE(report.sound()) << ::testing::PrintToString(UnpassedCheckNames(report));
+        EXPECT_EQ(report.Find(kCheckTrailingBytes)->detail, "none after the gzip stream");
+        if (test.headerCrc) {
+            // Fixed part, extra field with its length, both texts with their zero bytes.
+            std::string damaged = payload;
+            damaged[10 + 2 + sizeof extra + sizeof name + sizeof comment] ^= 1;
+            const ImageReport bad = InspectBytes(SealImage(damaged, kVersion));
+            EXPECT_EQ(bad.Find(kCheckGzipTrailer)->verdict, CheckVerdict::Failed);
+            EXPECT_THAT(bad.Find(kCheckGzipTrailer)->detail, HasSubstr("header's own CRC does not match"));
+        }
+    }
+}
+
+TEST(ImageReaderTest, EntryModesOtherThan0644AreNamed) {
+    for (const unsigned int mode : {0755u, 0600u, 0664u, 0444u, 04644u, 02644u, 01644u, 06777u, 0u}) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "\"odd\" %04o", mode);
+        SCOPED_TRACE(expected);
+        const ImageReport report =
+            InspectBytes(SealImage(MakePayload("1.2.3.4", {{"fine", "x"}, {"odd", "y", 0100000, mode}}), kVersion));
+        EXPECT_THAT(UnpassedCheckNames(report), ElementsAre("entry modes"));
+        EXPECT_THAT(report.Find(kCheckEntryModes)->detail,
+                    AllOf(HasSubstr("1 entry not 0644: "), HasSubstr(expected), Not(HasSubstr("fine"))));
+        ASSERT_EQ(report.payload.entries.size(), 3u);
+        EXPECT_EQ(report.payload.entries[2].permissions, mode);
+    }
+}
+
+TEST(ImageReaderTest, ManyOddModesAreCountedAndTheFirstFewNamed) {
+    std::vector<MemberSpec> files;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back({"odd" + std::to_string(i), "x", 0100000, 0755});
+    }
+    const ImageReport report = InspectBytes(SealImage(MakePayload("1.2.3.4", files), kVersion));
+    EXPECT_THAT(UnpassedCheckNames(report), ElementsAre("entry modes"));
+    EXPECT_EQ(report.Find(kCheckEntryModes)->detail,
+              "5 entries not 0644, the first 3: \"odd0\" 0755, \"odd1\" 0755, \"odd2\" 0755");
+}
+
+TEST(ImageReaderTest, NamesThatLeaveTheUnpackingFolderAreReported) {
+    struct NameCase {
+        std::string name;
+        CheckVerdict verdict;
+    };
+    const NameCase cases[] = {
+        {"../../x", CheckVerdict::Failed},
+        {"a/../../b", CheckVerdict::Failed},
+        {"..", CheckVerdict::Failed},
+        {"a/..", CheckVerdict::Failed},
+        {"/../x", CheckVerdict::Failed},
+        // What the walk of the folder "/" itself gives.
+        {"/etc/x", CheckVerdict::Warning},
+        {"//x", CheckVerdict::Warning},
+        {"a..b", CheckVerdict::Passed},
+        {"..x", CheckVerdict::Passed},
+        {"x../y", CheckVerdict::Passed},
+        {"a/.../b", CheckVerdict::Passed},
+        {"./a/./b", CheckVerdict::Passed},
+    };
+    for (const NameCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const ImageReport report =
+            InspectBytes(SealImage(MakePayload("1.2.3.4", {{"fine", "x"}, {test.name, "y"}}), kVersion));
+        const ImageCheck* names = report.Find(kCheckEntryNames);
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->verdict, test.verdict) << names->detail;
+        EXPECT_EQ(report.sound(), test.verdict != CheckVerdict::Failed);
+        EXPECT_THAT(UnpassedCheckNames(report),
+                    test.verdict == CheckVerdict::Failed ? Names{"entry names"} : Names{});
+        if (test.verdict != CheckVerdict::Passed) {
+            EXPECT_THAT(names->detail, AllOf(HasSubstr("1 "), HasSubstr("\"" + test.name + "\""),
+                                             Not(HasSubstr("fine"))));
+        }
+    }
+}
+
+TEST(ImageReaderTest, ParentComponentsOutweighAbsoluteNamesAndBothAreShown) {
+    const ImageReport report = InspectBytes(SealImage(
+        MakePayload("1.2.3.4", {{"/etc/passwd", "x"}, {"../a", "x"}, {"b/../../c", "x"}, {"/d", "x"}}),
+        kVersion));
+    EXPECT_FALSE(report.sound());
+    EXPECT_EQ(report.Find(kCheckEntryNames)->detail,
+              "2 names with a \"..\" component: \"../a\", \"b/../../c\"; "
+              "2 absolute names: \"/etc/passwd\", \"/d\"");
+}
+
+TEST(ImageReaderTest, DamagedGzipHeadersFailTheTrailerCheck) {
+    const std::string good = MakePayload("1.2.3.4", {});
+    const auto withFlags = [&](std::uint8_t flags, const std::string& rest) {
+        return good.substr(0, 3) + static_cast<char>(flags) + good.substr(4, 6) + rest;
+    };
+    struct HeaderDamage {
+        const char* what;
+        std::string payload;
+        std::string detail;
+    };
+    const HeaderDamage cases[] = {
+        {"cut within the fixed part", good.substr(0, 9), "the gzip header is cut short"},
+        {"reserved flag", withFlags(0x20, good.substr(10)), "the gzip header has reserved flags set"},
+        {"extra field longer than the payload", withFlags(0x04, std::string("\xFF\xFF", 2) + good.substr(10)),
+         "the gzip header is cut short"},
+        {"extra field length cut", withFlags(0x04, "\x05"), "the gzip header is cut short"},
+        {"name without its zero byte", withFlags(0x08, "name"), "the gzip header is cut short"},
+        {"header CRC cut", withFlags(0x02, "\x01"), "the gzip header is cut short"},
+    };
+    for (const HeaderDamage& test : cases) {
+        SCOPED_TRACE(test.what);
+        const ImageReport report = InspectBytes(SealImage(test.payload, kVersion));
+        EXPECT_FALSE(report.sound());
+        EXPECT_EQ(report.Find(kCheckGzipTrailer)->verdict, CheckVerdict::Failed);
+        EXPECT_EQ(report.Find(kCheckGzipTrailer)->detail, test.detail);
+        EXPECT_EQ(report.Find(kCheckTrailingBytes)->verdict, CheckVerdict::NotChecked);
+    }
+}
+
 struct LimitCase {
     const char* what;
     std::function<void(PayloadLimits&)> tighten;
     std::string detail;
+    Names failing = {"payload entries"};
 };
 
 TEST(ImageReaderTest, BoundsStopTheListingWithAReason) {
@@ -208,14 +414,16 @@ TEST(ImageReaderTest, BoundsStopTheListingWithAReason) {
         {"entries", [](PayloadLimits& l) { l.maxEntries = 2; }, "more than 2 entries"},
         {"name length", [](PayloadLimits& l) { l.maxNameLength = 10; }, "has a name of 14 bytes, more than 10"},
         {"all names", [](PayloadLimits& l) { l.maxNameBytes = 12; }, "take more than 12 bytes"},
-        {"unpacked bytes", [](PayloadLimits& l) { l.maxUnpackedBytes = 100000; }, "more than 100000 bytes"},
+        // The gzip trailer lies beyond the bound too.
+        {"unpacked bytes", [](PayloadLimits& l) { l.maxUnpackedBytes = 100000; }, "more than 100000 bytes",
+         {"gzip trailer", "trailing bytes", "payload entries"}},
     };
     for (const LimitCase& test : cases) {
         SCOPED_TRACE(test.what);
         PayloadLimits limits;
         test.tighten(limits);
         const ImageReport report = InspectBytes(image, limits);
-        EXPECT_THAT(UnpassedCheckNames(report), ElementsAre("payload entries"));
+        EXPECT_THAT(UnpassedCheckNames(report), ElementsAreArray(test.failing));
         EXPECT_THAT(report.Find(kCheckEntries)->detail, HasSubstr(test.detail));
     }
 }
