@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "generate/image_output.h"
 #include "generate/image_reader.h"
 #include "main_dialog_fixture.h"
 #include "payload_contents.h"
@@ -167,6 +168,7 @@ private slots:
         QTest::newRow("dangling link") << "dangling link" << "gone.bin";
         QTest::newRow("file removed after it was added") << "file removed" << "readme.txt";
         QTest::newRow("folder removed after it was added") << "folder removed" << "pkg";
+        QTest::newRow("another run holds the image path") << "image held" << "another run is writing";
     }
     void failureIsReportedWithItsReason() {
         QFETCH(QString, situation);
@@ -188,6 +190,10 @@ private slots:
                 fs::remove(m_root / "src" / "readme.txt");
             } else if (situation == "folder removed") {
                 fs::remove_all(m_root / "src" / "pkg");
+            }
+            ImageOutput otherRun;
+            if (situation == "image held") {
+                QVERIFY(otherRun.Begin(image.string()).ok());
             }
             Generate(run, image, "1.0.0.1");
             QCOMPARE(QApplication::overrideCursor(), nullptr);
