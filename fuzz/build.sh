@@ -15,8 +15,11 @@ mkdir -p "$out"
 
 sources=(
   fuzz/image_reader_fuzzer.cpp
-  src/generate/image_reader.cpp
-  src/generate/payload_listing.cpp
+  src/reader/image_reader.cpp
+  src/payload/payload_listing.cpp
+  src/payload/gzip_member.cpp
+  src/payload/archive_error.cpp
+  src/base/text.cpp
   src/cli/info_report.cpp
   src/cli/text_escape.cpp
   src/image/crc32.cpp

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/info_report.h"
-#include "generate/image_reader.h"
+#include "reader/image_reader.h"
 
 namespace {
 

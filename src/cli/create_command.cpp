@@ -1,4 +1,5 @@
 #include "cli/create_command.h"
+#include "base/text.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -9,13 +10,17 @@
 #include "cli/signal_cleanup.h"
 #include "cli/text_escape.h"
 #include "generate/generate_image.h"
-#include "generate/image_reader.h"
+#include "reader/image_reader.h"
 #include "image/version_text.h"
 #include "payload/path_separator.h"
 #include "payload/payload_archive.h"
 #include "payload/source_walk.h"
 
+using zandrel::Status;
+
 namespace {
+
+using zandrel::Hex32;
 
 namespace fs = std::filesystem;
 
@@ -40,12 +45,6 @@ bool PickerPath(const std::string& argument, std::string& path, std::ostream& er
 SourceKind KindOnDisk(const std::string& path) {
     std::error_code error;
     return fs::is_directory(path, error) ? SourceKind::Directory : SourceKind::File;
-}
-
-std::string Hex32(std::uint32_t value) {
-    char text[11];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
 }
 
 void PrintSummary(const std::string& imagePath, const GenerateSummary& summary, std::ostream& out) {

@@ -3,7 +3,9 @@
 #include "cli/exit_codes.h"
 #include "cli/info_report.h"
 #include "cli/text_escape.h"
-#include "generate/image_reader.h"
+#include "reader/image_reader.h"
+
+using zandrel::Status;
 
 int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
     ImageReport report;

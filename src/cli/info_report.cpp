@@ -1,4 +1,5 @@
 #include "cli/info_report.h"
+#include "base/text.h"
 
 #include <cstdio>
 #include <iomanip>
@@ -7,11 +8,7 @@
 
 namespace {
 
-std::string Hex32(std::uint32_t value) {
-    char text[11];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
+using zandrel::Hex32;
 
 std::string Octal(std::uint32_t permissions) {
     char text[8];

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "generate/image_reader.h"
+#include "reader/image_reader.h"
 
 // The report of `zandrel-image info`, for people and for programs.
 void PrintReportText(const std::string& path, const ImageReport& report, std::ostream& out);

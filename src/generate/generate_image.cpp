@@ -9,6 +9,8 @@
 #include "image/image_writer.h"
 #include "payload/payload_archive.h"
 
+using zandrel::Status;
+
 namespace {
 
 constexpr std::size_t kTemporarySuffixLength = 4;  // "tmp~"

@@ -8,12 +8,12 @@
 
 #include "generate/image_output.h"
 #include "image/image_format.h"
-#include "image/status.h"
+#include "base/status.h"
 #include "payload/source_entry.h"
 #include "payload/source_walk.h"
 
 // Collects the files to pack into `entries`, walking with `options`.
-using EntryCollector = std::function<Status(std::vector<SourceEntry>& entries, const WalkOptions& options)>;
+using EntryCollector = std::function<zandrel::Status(std::vector<SourceEntry>& entries, const WalkOptions& options)>;
 
 // Everything one image needs, as the dialog or the command line collected it.
 struct GenerateRequest {
@@ -43,7 +43,7 @@ struct GenerateSummary {
 // again when this returns. The image path is replaced only by a complete
 // image: after a failure it is exactly as it was. A second run on the same
 // image path while one is writing fails at once.
-Status GenerateImage(const GenerateRequest& request, GenerateSummary* summary = nullptr);
+zandrel::Status GenerateImage(const GenerateRequest& request, GenerateSummary* summary = nullptr);
 // The same, consuming the request: its entry list goes on to the payload
 // writer without a copy, which counts for trees of many thousand files.
-Status GenerateImage(GenerateRequest&& request, GenerateSummary* summary = nullptr);
+zandrel::Status GenerateImage(GenerateRequest&& request, GenerateSummary* summary = nullptr);

@@ -11,7 +11,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/text.h"
+
+using zandrel::Status;
+
 namespace {
+
+using zandrel::ErrnoText;
+using zandrel::Quoted;
 
 constexpr char kTemporarySuffix[] = "tmp~";
 // Largest count handed to one write(); Linux moves at most about 2 GiB per call.
@@ -21,10 +28,6 @@ constexpr int kMaxLinkHops = 40;
 // A rival run may rename the file away between our open and our lock; so
 // many tries are far more than any real contention needs.
 constexpr int kMaxTakeAttempts = 16;
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string ErrnoText(int error) { return std::strerror(error); }
 
 Status Failure(const std::string& what, const std::string& path, int error) {
     return Status::Failure("cannot " + what + " " + Quoted(path) + ": " + ErrnoText(error));
@@ -58,10 +61,10 @@ Status FollowLinks(const std::string& imagePath, std::string& target) {
 // whose it is: a file found unlocked is a leftover of a run that ended
 // without cleaning up, and it is emptied. Anything else standing there
 // (a link, a FIFO) is removed, never written through.
-Status TakeTemporary(const std::string& imagePath, const std::string& path, int& fd) {
+Status TakeTemporary(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
     for (int attempt = 0; attempt < kMaxTakeAttempts; ++attempt) {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd < 0) {
+        file = zandrel::FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+        if (!file.valid()) {
             const int error = errno;
             struct stat info;
             if ((error == ELOOP || error == ENXIO) && ::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
@@ -73,19 +76,17 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, int&
             return Failure("create the temporary file", path, error);
         }
         struct stat held;
-        if (::fstat(fd, &held) != 0) return Failure("examine the temporary file", path, errno);
+        if (::fstat(file.get(), &held) != 0) return Failure("examine the temporary file", path, errno);
         if (!S_ISREG(held.st_mode)) {
-            ::close(fd);
-            fd = -1;
+            file = zandrel::FileHandle();
             if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
                 return Failure("remove what stands at the temporary path", path, errno);
             }
             continue;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
-            ::close(fd);
-            fd = -1;
+            file = zandrel::FileHandle();
             if (error == EWOULDBLOCK) {
                 return Status::Failure("another run is writing the image " + Quoted(imagePath) +
                                        ": its temporary file " + Quoted(path) + " is in use");
@@ -96,11 +97,10 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, int&
         // just before letting go: then it is an image now, not ours to empty.
         struct stat named;
         if (::lstat(path.c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
-            ::close(fd);
-            fd = -1;
+            file = zandrel::FileHandle();
             continue;
         }
-        if (::ftruncate(fd, 0) != 0) return Failure("empty the temporary file", path, errno);
+        if (::ftruncate(file.get(), 0) != 0) return Failure("empty the temporary file", path, errno);
         return Status::Ok();
     }
     return Status::Failure("cannot take the temporary file " + Quoted(path) + ": it keeps being replaced");
@@ -113,14 +113,11 @@ Status CheckTarget(const std::string& target, bool& existed, struct stat& info) 
     existed = false;
     if (::lstat(target.c_str(), &info) != 0 && errno == ENOENT) return Status::Ok();
     // O_NONBLOCK: a FIFO at the image path must fail here, not wait for a reader.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    const zandrel::FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.valid()) {
         return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + ErrnoText(errno));
     }
-    const int statResult = ::fstat(fd, &info);
-    const int statError = errno;
-    ::close(fd);
-    if (statResult != 0) return Failure("examine the image file", target, statError);
+    if (::fstat(file.get(), &info) != 0) return Failure("examine the image file", target, errno);
     if (!S_ISREG(info.st_mode)) {
         return Status::Failure("the image path " + Quoted(target) + " names something that is not a file");
     }
@@ -148,14 +145,14 @@ Status WriteAll(int fd, const std::string& path, const std::uint8_t* data, std::
 ImageOutput::~ImageOutput() { static_cast<void>(Abandon()); }
 
 std::optional<FileId> ImageOutput::temporaryId() const {
-    return fd_ >= 0 ? FileIdOfDescriptor(fd_) : std::nullopt;
+    return file_.valid() ? FileIdOfDescriptor(file_.get()) : std::nullopt;
 }
 
 Status ImageOutput::Begin(const std::string& imagePath) {
     if (Status followed = FollowLinks(imagePath, targetPath_); !followed.ok()) return followed;
     temporaryPath_ = targetPath_ + kTemporarySuffix;
-    if (Status taken = TakeTemporary(imagePath, temporaryPath_, fd_); !taken.ok()) {
-        if (fd_ >= 0) static_cast<void>(Abandon());
+    if (Status taken = TakeTemporary(imagePath, temporaryPath_, file_); !taken.ok()) {
+        static_cast<void>(Abandon());
         return taken;
     }
     if (observer_ != nullptr) observer_->Owned(temporaryPath_);
@@ -171,20 +168,20 @@ Status ImageOutput::Begin(const std::string& imagePath) {
 }
 
 Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
-    if (::ftruncate(fd_, 0) != 0) return Failure("empty", temporaryPath_, errno);
-    if (::lseek(fd_, 0, SEEK_SET) != 0) return Failure("rewind", temporaryPath_, errno);
+    if (::ftruncate(file_.get(), 0) != 0) return Failure("empty", temporaryPath_, errno);
+    if (::lseek(file_.get(), 0, SEEK_SET) != 0) return Failure("rewind", temporaryPath_, errno);
     if (existed_) {
         // Owner first: changing it may clear the set-id bits that chmod then restores.
         // Only root may give a file away; a group of one's own is allowed too.
-        if (::fchown(fd_, owner_, group_) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), group_) != 0 &&
+        if (::fchown(file_.get(), owner_, group_) != 0 && ::fchown(file_.get(), static_cast<uid_t>(-1), group_) != 0 &&
             errno != EPERM) {
             return Failure("set the owner of", temporaryPath_, errno);
         }
-        if (::fchmod(fd_, permissions_) != 0) return Failure("set the permissions of", temporaryPath_, errno);
+        if (::fchmod(file_.get(), permissions_) != 0) return Failure("set the permissions of", temporaryPath_, errno);
     }
-    if (Status written = WriteAll(fd_, temporaryPath_, data, size); !written.ok()) return written;
+    if (Status written = WriteAll(file_.get(), temporaryPath_, data, size); !written.ok()) return written;
     // Delayed allocation can turn a full disk into an error only here.
-    if (::fsync(fd_) != 0) return Failure("write to the disk", temporaryPath_, errno);
+    if (::fsync(file_.get()) != 0) return Failure("write to the disk", temporaryPath_, errno);
     return Status::Ok();
 }
 
@@ -195,32 +192,24 @@ Status ImageOutput::Commit() {
                                ErrnoText(errno));
     }
     // Only now may another run take the name: it finds no file, or a new one.
-    const int fd = fd_;
-    fd_ = -1;
-    const int closed = ::close(fd);
-    const int closeError = errno;
+    const Status closed = file_.Close(targetPath_);
     // The image is complete and in place now; should the folder not sync
     // (some file systems refuse it), the rename stands all the same.
     std::filesystem::path folder = std::filesystem::path(targetPath_).parent_path();
     if (folder.empty()) folder = ".";
-    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        static_cast<void>(::fsync(directory));
-        ::close(directory);
-    }
-    if (closed != 0) return Failure("close", targetPath_, closeError);
-    return Status::Ok();
+    const zandrel::FileHandle directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid()) static_cast<void>(::fsync(directory.get()));
+    return closed;
 }
 
 Status ImageOutput::Abandon() {
-    if (fd_ < 0) return Status::Ok();
+    if (!file_.valid()) return Status::Ok();
     if (observer_ != nullptr) observer_->Released();
     // Still locked, so the name is still ours to remove.
     Status status = Status::Ok();
     if (::unlink(temporaryPath_.c_str()) != 0 && errno != ENOENT) {
         status = Failure("remove the temporary file", temporaryPath_, errno);
     }
-    ::close(fd_);
-    fd_ = -1;
+    file_ = zandrel::FileHandle();
     return status;
 }

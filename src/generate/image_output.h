@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "image/status.h"
+#include "base/file_handle.h"
+#include "base/status.h"
 #include "payload/file_id.h"
 
 // Told when a run starts and stops owning its temporary file, so that a
@@ -38,31 +39,31 @@ public:
     // takes the temporary file (target path + "tmp~") exclusively and empty;
     // what an earlier run left there is emptied first. Fails with "another
     // run is writing ..." while another run holds it.
-    Status Begin(const std::string& imagePath);
+    zandrel::Status Begin(const std::string& imagePath);
 
     // Where the image goes, links resolved, and its temporary file.
     const std::string& targetPath() const { return targetPath_; }
     const std::string& temporaryPath() const { return temporaryPath_; }
-    int temporaryDescriptor() const { return fd_; }
+    int temporaryDescriptor() const { return file_.get(); }
     std::optional<FileId> temporaryId() const;
 
     // Replaces the temporary file's content with the `size` bytes at `data`,
     // gives it the permissions, and where allowed the owner and group, of the
     // image it replaces, and syncs it. A short write, a full disk or a failed
     // sync are failures.
-    Status WriteImage(const std::uint8_t* data, std::size_t size);
+    zandrel::Status WriteImage(const std::uint8_t* data, std::size_t size);
 
     // Renames the temporary file over the target and syncs their folder.
-    Status Commit();
+    zandrel::Status Commit();
 
     // Removes the temporary file now, reporting a failure to do so.
-    Status Abandon();
+    zandrel::Status Abandon();
 
 private:
     TemporaryFileObserver* observer_;
     std::string targetPath_;
     std::string temporaryPath_;
-    int fd_ = -1;
+    zandrel::FileHandle file_;
     bool existed_ = false;
     unsigned int permissions_ = 0;
     std::uint32_t owner_ = 0;

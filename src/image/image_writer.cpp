@@ -21,7 +21,8 @@ void SetError(std::string* error, const char* path, const std::string& reason) {
     }
 }
 
-std::string ErrnoText(int savedErrno) {
+// " (reason)", or nothing when the system gave none.
+std::string ReasonInParentheses(int savedErrno) {
     return savedErrno != 0 ? std::string(" (") + std::strerror(savedErrno) + ")" : std::string();
 }
 
@@ -33,7 +34,7 @@ PayloadFile OpenPayload(const char* path, std::string* error) {
     if (!file) {
         const int savedErrno = errno;
         std::printf("open file %s failed\n", path);
-        SetError(error, path, "cannot be opened" + ErrnoText(savedErrno));
+        SetError(error, path, "cannot be opened" + ReasonInParentheses(savedErrno));
     }
     return file;
 }
@@ -44,13 +45,13 @@ PayloadFile OpenPayload(const char* path, std::string* error) {
 std::int64_t MeasurePayload(std::FILE* file, const char* path, std::string* error) {
     errno = 0;
     if (std::fseek(file, 0, SEEK_END) != 0) {
-        SetError(error, path, "cannot seek to its end" + ErrnoText(errno));
+        SetError(error, path, "cannot seek to its end" + ReasonInParentheses(errno));
         return -1;
     }
     errno = 0;
     const long position = std::ftell(file);
     if (position < 0) {
-        SetError(error, path, "cannot measure its length" + ErrnoText(errno));
+        SetError(error, path, "cannot measure its length" + ReasonInParentheses(errno));
         return -1;
     }
     if (position > kMaxPayloadLength) {
@@ -130,7 +131,7 @@ std::int32_t BuildImage(const ImageInfo& info, std::uint8_t* buffer, std::size_t
     std::uint8_t* const payload = buffer + kImageHeaderSize;
     errno = 0;
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        SetError(error, path, "cannot seek back to its start" + ErrnoText(errno));
+        SetError(error, path, "cannot seek back to its start" + ReasonInParentheses(errno));
         return fail();
     }
     // One read straight into place behind the header, no intermediate copy.
@@ -140,7 +141,7 @@ std::int32_t BuildImage(const ImageInfo& info, std::uint8_t* buffer, std::size_t
         const int savedErrno = std::ferror(file.get()) ? errno : 0;
         SetError(error, path,
                  "read " + std::to_string(read) + " of " + std::to_string(payloadLength) + " bytes" +
-                     ErrnoText(savedErrno));
+                     ReasonInParentheses(savedErrno));
         return fail();
     }
 

@@ -132,3 +132,12 @@ std::vector<std::string> VersionTextProblems(const std::string& text) {
     }
     return problems;
 }
+
+std::string VersionNumbersText(const std::int32_t (&version)[kVersionCount]) {
+    std::string text;
+    for (int i = 0; i < kVersionCount; ++i) {
+        if (i > 0) text += '.';
+        text += std::to_string(version[i]);
+    }
+    return text;
+}

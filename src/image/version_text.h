@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "image/image_format.h"
+
 // Appends the parts of `text` cut at any byte of `delimiters` to `parts`:
 // k delimiters give k + 1 parts, empty ones included.
 void SplitString(const std::string& text, const std::string& delimiters,
@@ -28,3 +30,6 @@ bool ParseVersionText(const std::string& text, std::vector<std::int32_t>& number
 // still lie beyond the signed 32-bit range, where the header holds the limit.
 // Reads the text as ParseVersionText does, up to its first NUL.
 std::vector<std::string> VersionTextProblems(const std::string& text);
+
+// The four numbers as a.b.c.d.
+std::string VersionNumbersText(const std::int32_t (&version)[kVersionCount]);

@@ -7,10 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/text.h"
+
+using zandrel::Status;
+
 namespace {
 
 Status ListingFailure(const std::string& folderPath, int error) {
-    return Status::Failure("cannot list folder \"" + folderPath + "\": " + std::strerror(error));
+    return Status::Failure("cannot list folder " + zandrel::Quoted(folderPath) + ": " + zandrel::ErrnoText(error));
 }
 
 ListedKind KindOfMode(mode_t mode) {

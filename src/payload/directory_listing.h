@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "image/status.h"
+#include "base/status.h"
 #include "payload/file_id.h"
 
 
@@ -34,14 +34,14 @@ public:
     DirectoryListing& operator=(const DirectoryListing&) = delete;
 
     // Starts the listing; fails, naming the folder, when it cannot be listed.
-    Status Open(const std::string& folderPath);
+    zandrel::Status Open(const std::string& folderPath);
 
     // The identity of the opened folder.
     FileId id() const { return id_; }
 
     // Fills `entry` with the next entry and sets `done` to false, or sets
     // `done` to true at the end. Fails when the folder cannot be read on.
-    Status Next(ListedEntry& entry, bool& done);
+    zandrel::Status Next(ListedEntry& entry, bool& done);
 
 private:
     struct Handle;

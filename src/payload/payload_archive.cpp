@@ -12,11 +12,17 @@
 #include <memory>
 #include <optional>
 
+#include "base/text.h"
+#include "payload/archive_error.h"
 #include "payload/file_id.h"
-#include "payload/payload_limits.h"
+#include "payload/payload_format.h"
 #include "payload/source_file.h"
 
+using zandrel::Status;
+
 namespace {
+
+using zandrel::Quoted;
 
 constexpr const char* kVersionEntryName = "./user_ver";
 constexpr int kEntryPermissions = 0644;
@@ -32,14 +38,6 @@ struct EntryFree {
 };
 using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
 using EntryPtr = std::unique_ptr<archive_entry, EntryFree>;
-
-// libarchive clears its message on the next call, so take it at once.
-std::string ArchiveError(struct archive* archive) {
-    const char* message = archive_error_string(archive);
-    return message != nullptr ? message : "unknown libarchive error";
-}
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The archive file as libarchive's client: every write is ours, so a
 // failure keeps the system's reason and is blamed on the archive file, not
@@ -80,7 +78,7 @@ public:
                                    std::strerror(sink_.error) + " (while " + doing + ")");
         }
         return Status::Failure("cannot " + doing + " into the payload archive " + Quoted(sink_.output.path) +
-                               ": " + ArchiveError(archive_));
+                               ": " + ArchiveErrorText(archive_));
     }
 
     // Writes the header of one entry: name, size, type and permissions,
@@ -228,7 +226,7 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
         archive_write_set_format_ustar(archive.get()) != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(archive.get(), 1) != ARCHIVE_OK) {
         return Status::Failure("cannot set up the payload archive " + archiveName + ": " +
-                               ArchiveError(archive.get()));
+                               ArchiveErrorText(archive.get()));
     }
     if (archive_write_open2(archive.get(), &writer.sink(), nullptr, WriteToOutput, nullptr, nullptr) !=
         ARCHIVE_OK) {

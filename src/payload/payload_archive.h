@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "image/status.h"
+#include "base/status.h"
 #include "payload/source_entry.h"
 
 struct archive;
@@ -23,15 +23,15 @@ struct PayloadOutput {
 // failure a partial file may remain at `tempPath` for the caller to remove.
 // A record of kind Directory gives a folder entry without data; every other
 // record must name a regular file, and never the archive file itself.
-Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
+zandrel::Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
                            std::vector<SourceEntry> entries);
 // The same into a file the caller holds open (and closes); it is written
 // from its current position on.
-Status WritePayloadArchive(const PayloadOutput& output, const std::string& versionText,
+zandrel::Status WritePayloadArchive(const PayloadOutput& output, const std::string& versionText,
                            std::vector<SourceEntry> entries);
 
 // Writes the "./user_ver" entry, exactly `versionText`, into the open archive.
-Status WriteVersionEntry(const std::string& versionText, struct archive* archive);
+zandrel::Status WriteVersionEntry(const std::string& versionText, struct archive* archive);
 
 // Fails, saying why, when `versionText` is longer than "./user_ver" may be.
-Status CheckVersionTextLength(const std::string& versionText);
+zandrel::Status CheckVersionTextLength(const std::string& versionText);

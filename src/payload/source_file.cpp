@@ -7,10 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/text.h"
+
+using zandrel::Status;
+
 namespace {
 
 Status FileFailure(const std::string& what, const std::string& path, int error) {
-    return Status::Failure(what + " \"" + path + "\": " + std::strerror(error));
+    return Status::Failure(what + " " + zandrel::Quoted(path) + ": " + zandrel::ErrnoText(error));
 }
 
 Status NotRegular(const std::string& path, mode_t mode) {
@@ -19,7 +23,7 @@ Status NotRegular(const std::string& path, mode_t mode) {
                        : S_ISSOCK(mode) ? "a socket"
                        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
                                                         : "something other";
-    return Status::Failure("\"" + path + "\" is " + kind + ", not a regular file");
+    return Status::Failure(zandrel::Quoted(path) + " is " + kind + ", not a regular file");
 }
 
 }  // namespace
@@ -39,25 +43,21 @@ Status CheckFolder(const std::string& path) {
     return Status::Ok();
 }
 
-SourceFile::~SourceFile() {
-    if (fd_ >= 0) close(fd_);
-}
-
 Status SourceFile::Open(const std::string& path) {
     path_ = path;
     // O_NONBLOCK: should a FIFO have taken the file's place, opening it must
     // not wait for a writer; the check below then refuses it.
-    fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return FileFailure("cannot open", path, errno);
+    file_ = zandrel::FileHandle(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file_.valid()) return FileFailure("cannot open", path, errno);
     struct stat st;
-    if (fstat(fd_, &st) != 0) return FileFailure("cannot read the size of", path, errno);
+    if (fstat(file_.get(), &st) != 0) return FileFailure("cannot read the size of", path, errno);
     if (!S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
     return Status::Ok();
 }
 
 Status SourceFile::Read(char* buffer, std::size_t capacity, std::size_t& count) {
     for (;;) {
-        const ssize_t got = read(fd_, buffer, capacity);
+        const ssize_t got = read(file_.get(), buffer, capacity);
         if (got >= 0) {
             count = static_cast<std::size_t>(got);
             return Status::Ok();

@@ -5,6 +5,8 @@
 #include "payload/directory_listing.h"
 #include "payload/path_separator.h"
 
+using zandrel::Status;
+
 namespace {
 
 // Archive names are "/"-separated on every platform.

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "image/status.h"
+#include "base/status.h"
 #include "payload/file_id.h"
-#include "payload/payload_limits.h"
+#include "payload/payload_format.h"
 #include "payload/source_entry.h"
 
 // What a walk leaves out and where it stops.
@@ -30,7 +30,7 @@ std::string BaseName(const std::string& path);
 // An empty path adds nothing. Fails, naming the folder, when `folderPath` or
 // a folder below cannot be listed, or when `entries` would grow beyond
 // options.maxEntries; the records appended before that stay in `entries`.
-Status ExpandDirectory(const std::string& folderPath, const std::string& prefix,
+zandrel::Status ExpandDirectory(const std::string& folderPath, const std::string& prefix,
                        std::vector<SourceEntry>& entries, const WalkOptions& options = {});
 
 // Appends the records for every item of the source list, in list order:
@@ -38,5 +38,5 @@ Status ExpandDirectory(const std::string& folderPath, const std::string& prefix,
 // tested: a file item that cannot be read fails later, when it is written.
 // Stops at the first folder that cannot be listed, and when `entries` would
 // grow beyond options.maxEntries.
-Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<SourceEntry>& entries,
+zandrel::Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<SourceEntry>& entries,
                            const WalkOptions& options = {});

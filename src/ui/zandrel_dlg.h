@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/status.h"
+#include "base/status.h"
 #include "payload/source_entry.h"
 #include "payload/source_walk.h"
 #include "platform/dialog.h"
@@ -36,7 +36,7 @@ public:
     // Appends one record per file to pack, in list order, folders walked
     // with `options`. Fails, naming the folder, when a folder cannot be
     // listed or the files are more than an image can hold.
-    Status CollectSourceEntries(std::vector<SourceEntry>& entries, const WalkOptions& options = {});
+    zandrel::Status CollectSourceEntries(std::vector<SourceEntry>& entries, const WalkOptions& options = {});
 
     // The folder chosen in the picker, opened on `initialPath`; empty when
     // nothing usable was chosen.

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+using zandrel::Status;
+
 void CZandrelDlg::OnBnClickedGenerate() {
     ReadControls();
     if (m_imagePath.empty()) {

@@ -2,6 +2,8 @@
 #include "payload/source_walk.h"
 #include "ui/zandrel_dlg.h"
 
+using zandrel::Status;
+
 bool CZandrelDlg::ParseVersion(std::vector<std::int32_t>& numbers) {
     ReadControls();
     return ParseVersionText(m_version, numbers);

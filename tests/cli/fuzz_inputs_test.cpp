@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "generate/image_bytes.h"
+#include "reader/image_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "generate/image_bytes.h"
+#include "reader/image_bytes.h"
 #include "payload/temp_folder.h"
 
 namespace {

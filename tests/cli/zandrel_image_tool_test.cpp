@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cli/zandrel_image_tool.h"
-#include "generate/image_bytes.h"
+#include "reader/image_bytes.h"
 #include "payload/temp_folder.h"
 
 namespace {

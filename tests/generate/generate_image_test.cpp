@@ -11,14 +11,16 @@
 
 #include "generate/generate_image.h"
 #include "generate/image_output.h"
-#include "generate/image_bytes.h"
-#include "generate/image_reader.h"
+#include "reader/image_bytes.h"
+#include "reader/image_reader.h"
 #include "image/byte_order.h"
 #include "image/crc32.h"
 #include "image/version_text.h"
 #include "payload/archive_reader.h"
 #include "payload/source_walk.h"
 #include "payload/temp_folder.h"
+
+using zandrel::Status;
 
 namespace {
 

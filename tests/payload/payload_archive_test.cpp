@@ -18,6 +18,8 @@
 #include "payload/source_walk.h"
 #include "temp_folder.h"
 
+using zandrel::Status;
+
 namespace {
 
 using ::testing::HasSubstr;

@@ -14,6 +14,8 @@
 
 #include "temp_folder.h"
 
+using zandrel::Status;
+
 namespace {
 
 using ::testing::ElementsAre;

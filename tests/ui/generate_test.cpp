@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "generate/image_output.h"
-#include "generate/image_reader.h"
+#include "reader/image_reader.h"
 #include "main_dialog_fixture.h"
 #include "payload_contents.h"
 

@@ -9,10 +9,12 @@
 #include <functional>
 #include <random>
 
-#include "generate/image_bytes.h"
-#include "generate/image_reader.h"
+#include "reader/image_bytes.h"
+#include "reader/image_reader.h"
 #include "image/byte_order.h"
 #include "payload/temp_folder.h"
+
+using zandrel::Status;
 
 namespace {
 

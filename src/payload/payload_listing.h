@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "payload/payload_limits.h"
-#include "generate/gzip_member.h"
+#include "payload/payload_format.h"
+#include "payload/gzip_member.h"
 
 enum class PayloadEntryType { File, Directory, Other };
 

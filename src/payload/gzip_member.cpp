@@ -1,4 +1,4 @@
-#include "generate/gzip_member.h"
+#include "payload/gzip_member.h"
 
 #include <zlib.h>
 

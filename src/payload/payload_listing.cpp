@@ -1,4 +1,4 @@
-#include "generate/payload_listing.h"
+#include "payload/payload_listing.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -7,7 +7,12 @@
 #include <cerrno>
 #include <memory>
 
+#include "base/text.h"
+#include "payload/archive_error.h"
+
 namespace {
+
+using zandrel::Quoted;
 
 constexpr char kVersionEntryName[] = "./user_ver";
 
@@ -27,11 +32,6 @@ struct MemoryInput {
     std::size_t position;
     std::uint64_t maxUnpackedBytes;
 };
-
-std::string ErrorText(struct archive* archive) {
-    const char* text = archive_error_string(archive);
-    return text != nullptr ? text : "unknown error";
-}
 
 bool OverUnpackedLimit(struct archive* archive, std::uint64_t limit) {
     const la_int64_t unpacked = archive_filter_bytes(archive, 0);
@@ -70,8 +70,6 @@ bool StartsAsGzip(const std::uint8_t* data, std::size_t size) {
     return size >= 3 && data[0] == 0x1F && data[1] == 0x8B && data[2] == 0x08;
 }
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
 class Lister {
 public:
     Lister(struct archive* archive, const PayloadLimits& limits, PayloadListing& listing)
@@ -86,11 +84,11 @@ public:
                 break;
             }
             if (result < ARCHIVE_WARN) {
-                Stop("entry " + std::to_string(listing_.entries.size() + 1) + ": " + ErrorText(archive_));
+                Stop("entry " + std::to_string(listing_.entries.size() + 1) + ": " + ArchiveErrorText(archive_));
                 return;
             }
             if (result == ARCHIVE_WARN) {
-                Note("entry " + std::to_string(listing_.entries.size() + 1) + ": " + ErrorText(archive_));
+                Note("entry " + std::to_string(listing_.entries.size() + 1) + ": " + ArchiveErrorText(archive_));
             }
             if (!AddEntry(entry) || !ReadData()) {
                 return;
@@ -167,7 +165,7 @@ private:
             }
         }
         if (result != ARCHIVE_EOF) {
-            return Stop("entry " + Quoted(listing_.entries.back().name) + ": " + ErrorText(archive_));
+            return Stop("entry " + Quoted(listing_.entries.back().name) + ": " + ArchiveErrorText(archive_));
         }
         if (readingVersion_) {
             listing_.versionTextComplete = !versionCut;
@@ -211,13 +209,13 @@ PayloadListing ListPayload(const std::uint8_t* data, std::size_t size, const Pay
     // Only what a payload may be: anything else is reported, never unpacked.
     if (archive_read_support_filter_gzip(archive.get()) != ARCHIVE_OK ||
         archive_read_support_format_tar(archive.get()) != ARCHIVE_OK) {
-        listing.readProblem = ErrorText(archive.get());
+        listing.readProblem = ArchiveErrorText(archive.get());
         return listing;
     }
     MemoryInput input{data, size, 0, limits.maxUnpackedBytes};
     // Opening already picks the filters and, from the first bytes, the format.
     const bool opened = archive_read_open(archive.get(), &input, nullptr, ReadSlice, nullptr) == ARCHIVE_OK;
-    const std::string openProblem = opened ? std::string() : ErrorText(archive.get());
+    const std::string openProblem = opened ? std::string() : ArchiveErrorText(archive.get());
 
     // Filters from the format outwards: gzip, then the raw input. A failed
     // open drops them, and libarchive fails to open a gzip stream that ends

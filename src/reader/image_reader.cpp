@@ -1,4 +1,4 @@
-#include "generate/image_reader.h"
+#include "reader/image_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,19 +11,20 @@
 #include <memory>
 #include <new>
 
+#include "base/file_handle.h"
+#include "base/text.h"
 #include "image/byte_order.h"
 #include "image/crc32.h"
 #include "image/version_text.h"
 
+using zandrel::Status;
+
 namespace {
 
-constexpr std::uint64_t kMaxImageLength = INT32_MAX;
+using zandrel::ErrnoText;
+using zandrel::Hex32;
 
-std::string Hex32(std::uint32_t value) {
-    char text[11];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
+constexpr std::uint64_t kMaxImageLength = INT32_MAX;
 
 std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
     std::string text;
@@ -383,17 +384,6 @@ private:
     ImageReport report_;
 };
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
-
-std::string ErrnoText(int error) { return std::strerror(error); }
-
 // Reads up to `count` bytes from the start of the file; fewer only at its end.
 bool ReadFully(int fd, std::uint8_t* buffer, std::size_t count, std::size_t& got, int& error) {
     got = 0;
@@ -417,17 +407,6 @@ bool ReadFully(int fd, std::uint8_t* buffer, std::size_t count, std::size_t& got
 
 }  // namespace
 
-std::string VersionNumbersText(const std::int32_t (&version)[kVersionCount]) {
-    std::string text;
-    for (int i = 0; i < kVersionCount; ++i) {
-        if (i > 0) {
-            text += '.';
-        }
-        text += std::to_string(version[i]);
-    }
-    return text;
-}
-
 bool ImageReport::sound() const {
     return !checks.empty() &&
            std::all_of(checks.begin(), checks.end(), [](const ImageCheck& c) {
@@ -450,7 +429,7 @@ Status InspectImageFile(const std::string& path, ImageReport& report, const Payl
     if (fd < 0) {
         return Status::Failure("cannot open \"" + path + "\": " + ErrnoText(errno));
     }
-    FdCloser closer{fd};
+    zandrel::FileHandle file(fd);
     struct stat info;
     if (::fstat(fd, &info) != 0) {
         return Status::Failure("cannot examine \"" + path + "\": " + ErrnoText(errno));

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+namespace zandrel {
+
 // Outcome of an operation that can fail: success, or a message naming the
 // file and what went wrong. The core never shows anything itself; the
 // dialog and the command-line tool decide how to present the message.
@@ -21,3 +23,5 @@ private:
     bool failed_ = false;
     std::string message_;
 };
+
+}  // namespace zandrel

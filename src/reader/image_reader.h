@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "generate/payload_listing.h"
+#include "payload/payload_listing.h"
 #include "image/image_format.h"
-#include "image/status.h"
+#include "image/version_text.h"
+#include "base/status.h"
 
 // Reads an image back and checks everything its format promises. Nothing in
 // an image is trusted: a truncated, damaged or hostile file yields a report
@@ -68,13 +69,10 @@ struct ImageReport {
     const ImageCheck* Find(std::string_view name) const;
 };
 
-// The four numbers as a.b.c.d.
-std::string VersionNumbersText(const std::int32_t (&version)[kVersionCount]);
-
 // Inspects the `size` bytes of a whole image file held in memory.
 ImageReport InspectImage(const std::uint8_t* data, std::size_t size, const PayloadLimits& limits = kPayloadLimits);
 
 // Reads the file at `path` and inspects it. Fails only when the file cannot
 // be read (missing, not a regular file, an I/O error); a damaged image is a
 // report whose checks say what is wrong.
-Status InspectImageFile(const std::string& path, ImageReport& report, const PayloadLimits& limits = kPayloadLimits);
+zandrel::Status InspectImageFile(const std::string& path, ImageReport& report, const PayloadLimits& limits = kPayloadLimits);

@@ -1,4 +1,4 @@
-#include "generate/image_bytes.h"
+#include "reader/image_bytes.h"
 
 #include <archive.h>
 #include <archive_entry.h>

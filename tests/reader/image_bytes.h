@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "generate/image_reader.h"
+#include "reader/image_reader.h"
 
 // Images and payloads as byte strings, made in the test itself so that
 // damaged and hostile ones can be built on purpose.

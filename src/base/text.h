@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zandrel {
+
+// The pieces every message is made of, written one way everywhere.
+
+// `text` in double quotes: how a message names a file.
+std::string Quoted(const std::string& text);
+// The system's own words for an errno value.
+std::string ErrnoText(int error);
+// 0x1234ABCD.
+std::string Hex32(std::uint32_t value);
+
+}  // namespace zandrel
