@@ -1,3 +1,11 @@
+# Sources that talk to the operating system come in one file per system:
+# name_posix.cpp and name_windows.cpp behind one header.
+if(WIN32)
+  set(ZANDREL_SYSTEM_FILES windows)
+else()
+  set(ZANDREL_SYSTEM_FILES posix)
+endif()
+
 # Settings every target of our own gets.
 function(zandrel_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
