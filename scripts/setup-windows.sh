@@ -67,8 +67,6 @@ mkdir -p "$logs"
 echo incomplete >"$stamp"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zandrel-win64-deps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# apt-get source downloads as the _apt user, who must reach the folder.
-chmod 755 "$work"
 toolchain=$repo/cmake/mingw-w64-x86_64.cmake
 jobs=2
 cmake_common=(
@@ -103,7 +101,10 @@ if ! has_source; then
     exit 1
   fi
 fi
-(cd "$work" && apt-get source --only-source "libarchive=$libarchive_version" >/dev/null)
+# As root apt would download as _apt, who cannot write to our private folder.
+apt_source=(apt-get source --only-source)
+[ "$(id -u)" -ne 0 ] || apt_source+=(-o APT::Sandbox::User=root)
+(cd "$work" && "${apt_source[@]}" "libarchive=$libarchive_version" >/dev/null)
 libarchive_src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libarchive-*')
 
 # zlib only: the image payload is gzip, and every further codec or crypto
