@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs a Windows program under 64-bit Wine; CMake's cross-compiling emulator.
+#   wine-run.sh [--default-prefix DIR] PROGRAM.exe [ARG...]
+# The Wine prefix is $WINEPREFIX when set, else DIR, else build/wine-prefix
+# under the current folder. It is created on first use, once, under a lock,
+# so tests started in parallel on a fresh build tree wait for one another.
+set -euo pipefail
+
+default_prefix="$PWD/build/wine-prefix"
+if [ "${1:-}" = --default-prefix ]; then
+  default_prefix=$2
+  shift 2
+fi
+if [ $# -eq 0 ]; then
+  echo "usage: $0 [--default-prefix DIR] PROGRAM [ARG...]" >&2
+  exit 2
+fi
+
+export WINEPREFIX="${WINEPREFIX:-$default_prefix}"
+export WINEDEBUG=-all
+# No Mono or Gecko install prompts: nothing we run needs .NET or HTML.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+# No X display is needed for console programs; keep Wine from trying one.
+unset DISPLAY WAYLAND_DISPLAY
+
+# Debian's /usr/bin/wine is a wrapper that prefers the 32-bit loader and
+# nags about it; call the 64-bit loader directly.
+wine64=/usr/lib/wine/wine64
+[ -x "$wine64" ] || wine64=$(command -v wine64)
+export WINELOADER="$wine64"
+if [ -x /usr/lib/wine/wineserver64 ]; then
+  export WINESERVER=/usr/lib/wine/wineserver64
+fi
+
+ready="$WINEPREFIX/.zandrel-ready"
+if [ ! -e "$ready" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    # Another process may have finished it while this one waited.
+    if [ ! -e "$ready" ]; then
+      rm -rf "$WINEPREFIX"
+      "$wine64" wineboot -i >/dev/null 2>&1
+      # wineboot returns before the registry is written out.
+      "${WINESERVER:-wineserver}" -w
+      touch "$ready"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+
+exec "$wine64" "$@"
