@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "base/status.h"
@@ -18,6 +20,26 @@ public:
     FileHandle& operator=(FileHandle&& other) noexcept;
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
+
+    // Opens an existing file for reading, binary, without waiting on a FIFO.
+    // Invalid on failure, with errno set.
+    static FileHandle OpenForReading(const std::string& path);
+    // Creates `path`, or empties the file there, for writing, binary.
+    // Invalid on failure, with errno set.
+    static FileHandle CreateForWriting(const std::string& path);
+
+    // Writes all `size` bytes at the current position; 0, or the errno of the failure.
+    int WriteAll(const void* data, std::size_t size);
+    // Reads up to `capacity` bytes at the current position: the count, 0 at
+    // the end, -1 with errno set.
+    std::int64_t Read(void* buffer, std::size_t capacity);
+
+    struct Facts {
+        bool regularFile = false;
+        std::uint64_t size = 0;
+    };
+    // What the open file is and how long; false with errno set when unknown.
+    bool Examine(Facts& facts) const;
 
     int get() const { return descriptor_; }
     bool valid() const { return descriptor_ >= 0; }

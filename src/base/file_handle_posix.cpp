@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 
@@ -23,6 +27,45 @@ int FileHandle::Release() {
     const int descriptor = descriptor_;
     descriptor_ = -1;
     return descriptor;
+}
+
+FileHandle FileHandle::OpenForReading(const std::string& path) {
+    return FileHandle(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+}
+
+FileHandle FileHandle::CreateForWriting(const std::string& path) {
+    return FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
+int FileHandle::WriteAll(const void* data, std::size_t size) {
+    // Linux moves at most about 2 GiB per call.
+    constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(descriptor_, bytes + written, std::min(size - written, kMaxChunk));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+std::int64_t FileHandle::Read(void* buffer, std::size_t capacity) {
+    constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+    for (;;) {
+        const ssize_t n = ::read(descriptor_, buffer, std::min(capacity, kMaxChunk));
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+bool FileHandle::Examine(Facts& facts) const {
+    struct stat info;
+    if (::fstat(descriptor_, &info) != 0) return false;
+    facts.regularFile = S_ISREG(info.st_mode);
+    facts.size = static_cast<std::uint64_t>(info.st_size);
+    return true;
 }
 
 Status FileHandle::Close(const std::string& path) {

@@ -2,8 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -12,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/file_handle.h"
 #include "base/text.h"
 #include "payload/archive_error.h"
 #include "payload/file_id.h"
@@ -49,17 +48,13 @@ struct OutputSink {
 
 la_ssize_t WriteToOutput(struct archive* archive, void* clientData, const void* buffer, size_t length) {
     auto* sink = static_cast<OutputSink*>(clientData);
-    const auto* bytes = static_cast<const char*>(buffer);
-    std::size_t written = 0;
-    while (written < length) {
-        const ssize_t n = ::write(sink->output.descriptor, bytes + written, length - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            sink->error = n < 0 ? errno : ENOSPC;
-            archive_set_error(archive, sink->error, "%s", std::strerror(sink->error));
-            return -1;
-        }
-        written += static_cast<std::size_t>(n);
+    // Borrowed: the caller owns the descriptor and closes it.
+    zandrel::FileHandle file(sink->output.descriptor);
+    sink->error = file.WriteAll(buffer, length);
+    file.Release();
+    if (sink->error != 0) {
+        archive_set_error(archive, sink->error, "%s", zandrel::ErrnoText(sink->error).c_str());
+        return -1;
     }
     return static_cast<la_ssize_t>(length);
 }
@@ -75,7 +70,7 @@ public:
     Status Failure(const std::string& doing) const {
         if (sink_.error != 0) {
             return Status::Failure("cannot write the payload archive " + Quoted(sink_.output.path) + ": " +
-                                   std::strerror(sink_.error) + " (while " + doing + ")");
+                                   zandrel::ErrnoText(sink_.error) + " (while " + doing + ")");
         }
         return Status::Failure("cannot " + doing + " into the payload archive " + Quoted(sink_.output.path) +
                                ": " + ArchiveErrorText(archive_));
@@ -251,14 +246,12 @@ Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
     if (tempPath == nullptr || *tempPath == '\0') {
         return Status::Failure("cannot create the payload archive: no path given");
     }
-    const int fd = ::open(tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    zandrel::FileHandle file = zandrel::FileHandle::CreateForWriting(tempPath);
+    if (!file.valid()) {
         return Status::Failure("cannot create the payload archive " + Quoted(tempPath) + ": " +
-                               std::strerror(errno));
+                               zandrel::ErrnoText(errno));
     }
-    Status written = WritePayloadArchive(PayloadOutput{fd, tempPath}, versionText, std::move(entries));
-    if (::close(fd) != 0 && written.ok()) {
-        return Status::Failure("cannot close the payload archive " + Quoted(tempPath) + ": " + std::strerror(errno));
-    }
+    Status written = WritePayloadArchive(PayloadOutput{file.get(), tempPath}, versionText, std::move(entries));
+    if (Status closed = file.Close(tempPath); !closed.ok() && written.ok()) return closed;
     return written;
 }

@@ -1,9 +1,5 @@
 #include "reader/image_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -23,6 +19,7 @@ namespace {
 
 using zandrel::ErrnoText;
 using zandrel::Hex32;
+using zandrel::Quoted;
 
 constexpr std::uint64_t kMaxImageLength = INT32_MAX;
 
@@ -385,21 +382,15 @@ private:
 };
 
 // Reads up to `count` bytes from the start of the file; fewer only at its end.
-bool ReadFully(int fd, std::uint8_t* buffer, std::size_t count, std::size_t& got, int& error) {
+bool ReadFully(zandrel::FileHandle& file, std::uint8_t* buffer, std::size_t count, std::size_t& got, int& error) {
     got = 0;
     while (got < count) {
-        const ssize_t n = ::pread(fd, buffer + got, std::min<std::size_t>(count - got, 1u << 30),
-                                  static_cast<off_t>(got));
+        const std::int64_t n = file.Read(buffer + got, count - got);
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             error = errno;
             return false;
         }
-        if (n == 0) {
-            break;
-        }
+        if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
     return true;
@@ -424,31 +415,24 @@ ImageReport InspectImage(const std::uint8_t* data, std::size_t size, const Paylo
 }
 
 Status InspectImageFile(const std::string& path, ImageReport& report, const PayloadLimits& limits) {
-    // Non-blocking, so that a FIFO named by mistake cannot stall the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return Status::Failure("cannot open \"" + path + "\": " + ErrnoText(errno));
-    }
-    zandrel::FileHandle file(fd);
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        return Status::Failure("cannot examine \"" + path + "\": " + ErrnoText(errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return Status::Failure("\"" + path + "\" is not a regular file");
-    }
+    // Opened without waiting, so that a FIFO named by mistake cannot stall it.
+    zandrel::FileHandle file = zandrel::FileHandle::OpenForReading(path);
+    if (!file.valid()) return Status::Failure("cannot open " + Quoted(path) + ": " + ErrnoText(errno));
+    zandrel::FileHandle::Facts facts;
+    if (!file.Examine(facts)) return Status::Failure("cannot examine " + Quoted(path) + ": " + ErrnoText(errno));
+    if (!facts.regularFile) return Status::Failure(Quoted(path) + " is not a regular file");
 
-    const auto fileLength = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t fileLength = facts.size;
     // A file too long to be an image is judged by its header alone.
     const std::size_t wanted = fileLength > kMaxImageLength ? kImageHeaderSize : static_cast<std::size_t>(fileLength);
     std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[std::max<std::size_t>(wanted, 1)]);
     if (!bytes) {
-        return Status::Failure("cannot allocate " + std::to_string(wanted) + " bytes to read \"" + path + "\"");
+        return Status::Failure("cannot allocate " + std::to_string(wanted) + " bytes to read " + Quoted(path));
     }
     std::size_t got = 0;
     int error = 0;
-    if (!ReadFully(fd, bytes.get(), wanted, got, error)) {
-        return Status::Failure("cannot read \"" + path + "\": " + ErrnoText(error));
+    if (!ReadFully(file, bytes.get(), wanted, got, error)) {
+        return Status::Failure("cannot read " + Quoted(path) + ": " + ErrnoText(error));
     }
     if (got < wanted && wanted == fileLength) {
         // The file shrank while it was read: judge what is there.
