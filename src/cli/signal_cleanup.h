@@ -4,7 +4,8 @@
 
 #include "generate/image_output.h"
 
-// While alive, SIGINT, SIGTERM and SIGHUP remove the run's temporary file,
+// While alive, SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl+C, Ctrl+Break
+// and closing the console) remove the run's temporary file,
 // if it holds one at that moment, and end the process with 128 + the
 // signal's number; the image path is never touched by a run cut short.
 // The previous handlers come back when it ends. One at a time per process.

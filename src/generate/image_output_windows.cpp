@@ -1,0 +1,176 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "base/text.h"
+#include "base/windows_error.h"
+#include "generate/image_output.h"
+
+using zandrel::Status;
+
+namespace {
+
+using zandrel::Quoted;
+using zandrel::WindowsErrorText;
+
+constexpr char kTemporarySuffix[] = "tmp~";
+// A rival run may rename the file away between our open and our lock; so
+// many tries are far more than any real contention needs.
+constexpr int kMaxTakeAttempts = 16;
+// The lock covers one byte far past any image: Windows locks are mandatory,
+// so a lock on the data would stop the image writer from reading it back.
+constexpr DWORD kLockOffsetHigh = 0x80000000u;
+
+Status Failure(const std::string& what, const std::string& path, DWORD error) {
+    return Status::Failure("cannot " + what + " " + Quoted(path) + ": " + WindowsErrorText(error));
+}
+
+struct HandleCloser {
+    HANDLE handle;
+    ~HandleCloser() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+};
+
+bool SameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION first;
+    BY_HANDLE_FILE_INFORMATION second;
+    return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// Whether `path` still names the file open on `handle`.
+bool StillNamed(HANDLE handle, const std::string& path) {
+    HandleCloser named{CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    return named.handle != INVALID_HANDLE_VALUE && SameFile(handle, named.handle);
+}
+
+// Opens the temporary file and locks it. The lock, not the name, says
+// whose it is: a file found unlocked is a leftover of a run that ended
+// without cleaning up, and it is emptied. Everything is shared, so the
+// image writer can read it by name and the file can be renamed while open.
+Status TakeTemporary(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
+    for (int attempt = 0; attempt < kMaxTakeAttempts; ++attempt) {
+        HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            // A file being deleted by a run that just failed refuses new opens for a moment.
+            if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+                Sleep(10);
+                continue;
+            }
+            return Failure("create the temporary file", path, error);
+        }
+        HandleCloser guard{handle};
+        OVERLAPPED where{};
+        where.OffsetHigh = kLockOffsetHigh;
+        if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+                return Status::Failure("another run is writing the image " + Quoted(imagePath) +
+                                       ": its temporary file " + Quoted(path) + " is in use");
+            }
+            return Failure("lock the temporary file", path, error);
+        }
+        // The run that held the lock may have renamed this file into place
+        // just before letting go: then it is an image now, not ours to empty.
+        if (!StillNamed(handle, path)) continue;
+        if (SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(handle)) {
+            return Failure("empty the temporary file", path, GetLastError());
+        }
+        // From here the C runtime's descriptor owns the handle, and with it the lock.
+        const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+        if (descriptor < 0) return Status::Failure("cannot use the temporary file " + Quoted(path));
+        guard.handle = INVALID_HANDLE_VALUE;
+        file = zandrel::FileHandle(descriptor);
+        return Status::Ok();
+    }
+    return Status::Failure("cannot take the temporary file " + Quoted(path) + ": it keeps being replaced");
+}
+
+// An existing image must be a file that opens for writing: a read-only
+// file, or one another program holds open without sharing, is not ours to
+// replace. Nothing at the path is fine: the rename creates it.
+Status CheckTarget(const std::string& target, bool& existed) {
+    existed = false;
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) return Status::Ok();
+        return Failure("examine the image file", target, error);
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return Status::Failure("the image path " + Quoted(target) + " names a folder, not a file");
+    }
+    HandleCloser probe{CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (probe.handle == INVALID_HANDLE_VALUE) {
+        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " +
+                               WindowsErrorText(GetLastError()));
+    }
+    existed = true;
+    return Status::Ok();
+}
+
+HANDLE NativeHandle(const zandrel::FileHandle& file) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(file.get()));
+}
+
+}  // namespace
+
+ImageOutput::~ImageOutput() { static_cast<void>(Abandon()); }
+
+std::optional<FileId> ImageOutput::temporaryId() const {
+    return file_.valid() ? FileIdOfDescriptor(file_.get()) : std::nullopt;
+}
+
+Status ImageOutput::Begin(const std::string& imagePath) {
+    // Links are not followed here: the image path names the file to replace.
+    targetPath_ = imagePath;
+    temporaryPath_ = targetPath_ + kTemporarySuffix;
+    if (Status taken = TakeTemporary(imagePath, temporaryPath_, file_); !taken.ok()) {
+        static_cast<void>(Abandon());
+        return taken;
+    }
+    if (observer_ != nullptr) observer_->Owned(temporaryPath_);
+    return CheckTarget(targetPath_, existed_);
+}
+
+Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
+    const HANDLE handle = NativeHandle(file_);
+    if (_lseeki64(file_.get(), 0, SEEK_SET) != 0 || !SetEndOfFile(handle)) {
+        return Failure("empty", temporaryPath_, GetLastError());
+    }
+    if (const int error = file_.WriteAll(data, size); error != 0) {
+        return Status::Failure("cannot write " + Quoted(temporaryPath_) + ": " + zandrel::ErrnoText(error));
+    }
+    // A full disk may show only when the data leaves the cache.
+    if (!FlushFileBuffers(handle)) return Failure("write to the disk", temporaryPath_, GetLastError());
+    return Status::Ok();
+}
+
+Status ImageOutput::Commit() {
+    if (observer_ != nullptr) observer_->Released();
+    // Renamed while still open and locked: only then may another run take the name.
+    if (!MoveFileExA(temporaryPath_.c_str(), targetPath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return Status::Failure("cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " +
+                               WindowsErrorText(GetLastError()));
+    }
+    return file_.Close(targetPath_);
+}
+
+Status ImageOutput::Abandon() {
+    if (!file_.valid()) return Status::Ok();
+    if (observer_ != nullptr) observer_->Released();
+    // Still locked, so the name is still ours to remove; the file goes when the last handle closes.
+    Status status = Status::Ok();
+    if (!DeleteFileA(temporaryPath_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        status = Failure("remove the temporary file", temporaryPath_, GetLastError());
+    }
+    file_ = zandrel::FileHandle();
+    return status;
+}
