@@ -21,6 +21,14 @@ function(zandrel_add_library name)
   zandrel_target_defaults(${name})
 endfunction()
 
+# Gives a Windows executable the application manifest (src/res/windows):
+# without it narrow strings are in the legacy code page, not UTF-8.
+function(zandrel_windows_executable target)
+  if(WIN32)
+    target_link_libraries(${target} PRIVATE zandrel_windows_manifest)
+  endif()
+endfunction()
+
 # Adds one test executable and registers it with CTest.
 #   zandrel_add_test(NAME SOURCES ... LIBS ... [QT] [TIMEOUT seconds])
 # Without QT the executable links GoogleTest's main; with QT it runs
@@ -34,6 +42,9 @@ function(zandrel_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
   zandrel_target_defaults(${name})
+  zandrel_windows_executable(${name})
+  # On Windows every test executable also goes through the imports check.
+  set_property(GLOBAL APPEND PROPERTY ZANDREL_TEST_EXECUTABLES ${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
