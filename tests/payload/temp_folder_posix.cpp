@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -124,12 +123,4 @@ std::string TempFolder::MakeSocket(const std::string& relative) const {
     return path;
 }
 
-std::string PatternBytes(std::size_t count, unsigned seed) {
-    std::string bytes(count, '\0');
-    std::uint32_t state = seed * 2654435761u + 1;
-    for (char& byte : bytes) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
+bool SupportsPosixSpecialFiles() { return true; }
