@@ -11,6 +11,15 @@
 
 namespace {
 
+// The system's own words for an image path that is a folder and for a missing folder.
+#ifdef _WIN32
+constexpr char kFolderReason[] = "names a folder, not a file";
+constexpr char kMissingFolderReason[] = "Path not found";
+#else
+constexpr char kFolderReason[] = "Is a directory";
+constexpr char kMissingFolderReason[] = "No such file or directory";
+#endif
+
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -193,9 +202,9 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
         std::string reason;
     };
     const Case cases[] = {
-        {{"create", "-o", "folder.bin", "src"}, "Is a directory"},
+        {{"create", "-o", "folder.bin", "src"}, kFolderReason},
         {{"create", "-o", "UserApp.bin", "src/missing.txt"}, "missing.txt"},
-        {{"create", "-o", "missing/UserApp.bin", "src"}, "No such file or directory"},
+        {{"create", "-o", "missing/UserApp.bin", "src"}, kMissingFolderReason},
         {{"info", "damaged.bin"}, "not a sound image; checks not passed: data CRC"},
         {{"info", "gzip-crc.bin"}, "not a sound image; checks not passed: gzip trailer\n"},
         {{"info", "after-gzip.bin"}, "not a sound image; checks not passed: trailing bytes\n"},
@@ -281,6 +290,9 @@ TEST_F(ZandrelImageToolTest, InfoKeepsABackslashApartFromARawByte) {
 }
 
 TEST_F(ZandrelImageToolTest, CreateEscapesEverythingItPrints) {
+#ifdef _WIN32
+    GTEST_SKIP() << "makes files whose names hold control characters and backslashes, which Windows refuses";
+#endif
     folder_.MakeFolder("old\x1b[8m");
     folder_.WriteFile("old\x1b[8m/damaged\\.bin", "too short");
     struct Case {

@@ -31,6 +31,14 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 constexpr char kTemporarySuffix[] = "tmp~";
+// The system's own words for an image path that is a folder and for a missing folder.
+#ifdef _WIN32
+constexpr char kFolderReason[] = "names a folder, not a file";
+constexpr char kMissingFolderReason[] = "Path not found";
+#else
+constexpr char kFolderReason[] = "Is a directory";
+constexpr char kMissingFolderReason[] = "No such file or directory";
+#endif
 
 std::uint32_t BigEndianAt(const std::string& bytes, std::size_t offset) {
     return LoadBigEndian32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset);
@@ -255,13 +263,13 @@ protected:
 
 TEST_F(FailedRunTest, ImagePathNamingAFolder) {
     folder_.MakeFolder("out/UserApp.bin");
-    ExpectFailureLeavingNoTrace(Request(ImagePath(), "1.2.3.4", Tree()), "Is a directory");
+    ExpectFailureLeavingNoTrace(Request(ImagePath(), "1.2.3.4", Tree()), kFolderReason);
     EXPECT_TRUE(std::filesystem::is_directory(ImagePath()));
 }
 
 TEST_F(FailedRunTest, ImageFolderThatDoesNotExist) {
     const std::string imagePath = folder_.Path("missing/UserApp.bin");
-    ExpectFailureLeavingNoTrace(Request(imagePath, "1.2.3.4", Tree()), "No such file or directory");
+    ExpectFailureLeavingNoTrace(Request(imagePath, "1.2.3.4", Tree()), kMissingFolderReason);
     EXPECT_FALSE(PathExists(folder_.Path("missing")));
 }
 

@@ -143,6 +143,9 @@ TEST_F(SourceWalkTest, ListsWithoutFilesGiveNoRecords) {
 }
 
 TEST_F(SourceWalkTest, DotNamesAreOrdinaryEntries) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows drops a name's trailing dots and Wine marks dot names hidden, which the walk leaves out";
+#endif
     temp_.WriteFile("pkg/.profile", "p");
     temp_.WriteFile("pkg/.git/config", "c");
     temp_.WriteFile("pkg/...", "d");
