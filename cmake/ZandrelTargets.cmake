@@ -9,6 +9,11 @@ endif()
 # Settings every target of our own gets.
 function(zandrel_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 at -O3 warns of overlapping copies inside std::string::insert
+  # that cannot happen (GCC bug 105329); it would fail every Release build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # Adds a library from one folder under src/.
