@@ -32,7 +32,13 @@ int FileHandle::Release() {
 // stop reading at the first 0x1A. _O_NOINHERIT keeps the file out of child
 // processes, as O_CLOEXEC does elsewhere.
 FileHandle FileHandle::OpenForReading(const std::string& path) {
-    return FileHandle(::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
+    FileHandle file(::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
+    // A folder does not open here at all; say what it is, as POSIX does.
+    struct _stat64 info;
+    if (!file.valid() && errno == EACCES && ::_stat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFDIR)) {
+        errno = EISDIR;
+    }
+    return file;
 }
 
 FileHandle FileHandle::CreateForWriting(const std::string& path) {

@@ -276,6 +276,9 @@ TEST_F(ZandrelImageToolTest, InfoShowsHostileNamesHarmlessly) {
 }
 
 TEST_F(ZandrelImageToolTest, InfoKeepsABackslashApartFromARawByte) {
+#ifdef _WIN32
+    GTEST_SKIP() << "libarchive on Windows reads a backslash in an entry name as \"/\"";
+#endif
     const std::string payload = MakePayload("1.2.3.4", {{"x\\xFF", "a"}, {"x\xff", "b"}, {"gpj\u202Eexe", "c"}});
     folder_.WriteFile("names.bin", SealImage(payload, {1, 2, 3, 4}));
     const RunResult text = RunTool({"info", "names.bin"});
