@@ -51,6 +51,9 @@ public:
     zandrel::Status Close(const std::string& path);
 
 private:
+    // The system's close; 0, or -1 with errno set.
+    static int CloseDescriptor(int descriptor);
+
     int descriptor_ = -1;
 };
 

@@ -6,27 +6,8 @@
 #include <cerrno>
 
 #include "base/file_handle.h"
-#include "base/text.h"
 
 namespace zandrel {
-
-FileHandle::~FileHandle() {
-    if (descriptor_ >= 0) ::_close(descriptor_);
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        if (descriptor_ >= 0) ::_close(descriptor_);
-        descriptor_ = other.Release();
-    }
-    return *this;
-}
-
-int FileHandle::Release() {
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    return descriptor;
-}
 
 // Binary mode throughout: text mode would write every 0x0A as two bytes and
 // stop reading at the first 0x1A. _O_NOINHERIT keeps the file out of child
@@ -89,10 +70,6 @@ bool FileHandle::Examine(Facts& facts) const {
     return true;
 }
 
-Status FileHandle::Close(const std::string& path) {
-    if (descriptor_ < 0) return Status::Ok();
-    if (::_close(Release()) != 0) return Status::Failure("cannot close " + Quoted(path) + ": " + ErrnoText(errno));
-    return Status::Ok();
-}
+int FileHandle::CloseDescriptor(int descriptor) { return ::_close(descriptor); }
 
 }  // namespace zandrel

@@ -7,18 +7,10 @@
 
 #include "cli/zandrel_image_tool.h"
 #include "reader/image_bytes.h"
+#include "payload/system_reasons.h"
 #include "payload/temp_folder.h"
 
 namespace {
-
-// The system's own words for an image path that is a folder and for a missing folder.
-#ifdef _WIN32
-constexpr char kFolderReason[] = "names a folder, not a file";
-constexpr char kMissingFolderReason[] = "Path not found";
-#else
-constexpr char kFolderReason[] = "Is a directory";
-constexpr char kMissingFolderReason[] = "No such file or directory";
-#endif
 
 using ::testing::AllOf;
 using ::testing::HasSubstr;

@@ -21,6 +21,7 @@
 #include "image/version_text.h"
 #include "payload/archive_reader.h"
 #include "payload/source_walk.h"
+#include "payload/system_reasons.h"
 #include "payload/temp_folder.h"
 
 using zandrel::Status;
@@ -31,15 +32,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 constexpr char kTemporarySuffix[] = "tmp~";
-// The system's own words for an image path that is a folder and for a missing folder.
-#ifdef _WIN32
-constexpr char kFolderReason[] = "names a folder, not a file";
-constexpr char kMissingFolderReason[] = "Path not found";
-#else
-constexpr char kFolderReason[] = "Is a directory";
-constexpr char kMissingFolderReason[] = "No such file or directory";
-#endif
-
 std::uint32_t BigEndianAt(const std::string& bytes, std::size_t offset) {
     return LoadBigEndian32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset);
 }
