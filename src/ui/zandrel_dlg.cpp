@@ -12,7 +12,7 @@ namespace {
 // The picker's one call sequence for both folder commands: run it, convert
 // the answer to a path, free the answer. Nothing when the picker was
 // cancelled or the folder has no path that fits MAX_PATH.
-std::optional<std::string> PickFolderPath(QWidget* owner, const char* title, UINT flags, BFFCALLBACK callback,
+std::optional<std::string> PickFolderPath(HWND owner, const char* title, UINT flags, BFFCALLBACK callback,
                                           LPARAM callbackData) {
     std::vector<char> path(MAX_PATH, '\0');
 
@@ -98,7 +98,7 @@ void CZandrelDlg::OnBnClickedAddDir() {
     AppendSourceItem(folder, SourceKind::Directory);
 }
 
-std::string CZandrelDlg::BrowseForFolder(QWidget* owner, const std::string& initialPath) {
+std::string CZandrelDlg::BrowseForFolder(HWND owner, const std::string& initialPath) {
     std::optional<std::string> folder =
         PickFolderPath(owner, "请选择文件夹", BIF_RETURNONLYFSDIRS, BrowseCallback,
                        reinterpret_cast<LPARAM>(initialPath.c_str()));

@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/dialog_units.h"
+#include "platform/qt/qt_dialog_font.h"
+#include "platform/qt/qt_widgets.h"
 #include "platform/resources.h"
 #include "platform/win_app.h"
 #include "probe_dialog.h"
@@ -43,7 +44,7 @@ private slots:
                 QWidget* widget = window.findChild<QWidget*>(QString::fromStdString(control.identifier));
                 QVERIFY2(widget != nullptr, control.identifier.c_str());
                 QCOMPARE(widget->property("controlId").toInt(), control.id);
-                QCOMPARE(widget->geometry(), MapDialogRect(control.rect, units));
+                QCOMPARE(widget->geometry(), ToQRect(MapDialogRect(control.rect, units)));
                 QCOMPARE(WidgetText(widget).toStdString(), control.text);
             }
             QVERIFY(window.findChild<QPushButton*>("first")->isDefault());
@@ -183,7 +184,7 @@ private slots:
         services.dialogScripts.push_back([&](QDialog& window) { inner.EndDialog(IDOK); QVERIFY(!window.isVisible()); });
         QCOMPARE(mainDialog.DoModal(), INT_PTR{IDCANCEL});
         QCOMPARE(innerResult, INT_PTR{IDOK});
-        QCOMPARE(services.dialogsRun.at(1).owner, mainWindow);
+        QCOMPARE(services.dialogsRun.at(1).owner, HandleOf(mainWindow));
         QCOMPARE(AfxGetApp()->m_pMainWnd, nullptr);  // a main window that ended is forgotten
     }
 

@@ -2,7 +2,7 @@
 #include <QFontMetrics>
 #include <QTest>
 
-#include "platform/dialog_units.h"
+#include "platform/qt/qt_dialog_font.h"
 
 class DialogUnitsTest : public QObject {
     Q_OBJECT
@@ -26,7 +26,7 @@ private slots:
         QFETCH(QRect, dialogRect);
         QFETCH(QRect, pixels);
         const DialogRect rect{dialogRect.x(), dialogRect.y(), dialogRect.width(), dialogRect.height()};
-        QCOMPARE(MapDialogRect(rect, DialogBaseUnits{baseX, baseY}), pixels);
+        QCOMPARE(ToQRect(MapDialogRect(rect, DialogBaseUnits{baseX, baseY})), pixels);
     }
 
     void baseUnitsFollowTheFont() {

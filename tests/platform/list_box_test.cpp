@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "platform/list_box.h"
+#include "platform/qt/qt_widgets.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ private slots:
     void insertUsesIndexSemantics() {
         QListWidget widget;
         CListBox list;
-        QVERIFY(list.Attach(&widget));
+        QVERIFY(list.Attach(HandleOf(&widget)));
         QCOMPARE(list.GetCount(), 0);
         QCOMPARE(list.InsertString(list.GetCount(), "b"), 0);
         QCOMPARE(list.InsertString(list.GetCount(), "c"), 1);
@@ -57,7 +58,7 @@ private slots:
     void itemDataStaysWithItsItem() {
         QListWidget widget;
         CListBox list;
-        list.Attach(&widget);
+        list.Attach(HandleOf(&widget));
         list.InsertString(-1, "first");
         list.SetItemDataPtr(0, std::make_unique<std::int32_t>(1));
         list.InsertString(-1, "second");
@@ -93,7 +94,7 @@ private slots:
         QFETCH(QStringList, itemsAfter);
         QListWidget widget;
         CListBox list;
-        list.Attach(&widget);
+        list.Attach(HandleOf(&widget));
         for (const char* text : {"a", "b", "c"}) {
             list.InsertString(-1, text);
         }
@@ -119,7 +120,7 @@ private slots:
         int destroyed = 0;
         auto widget = std::make_unique<QListWidget>();
         CListBox list;
-        list.Attach(widget.get());
+        list.Attach(HandleOf(widget.get()));
         list.InsertString(-1, "a");
         list.InsertString(-1, "b");
         list.SetItemDataPtr(0, std::make_unique<Tracked>(destroyed));

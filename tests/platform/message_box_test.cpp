@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "platform/message_box.h"
+#include "platform/qt/qt_widgets.h"
 #include "platform/win_app.h"
 #include "probe_dialog.h"
 #include "scripted_modal_services.h"
@@ -50,7 +51,7 @@ private slots:
         ProbeDialog dialog;
         services.dialogScripts.push_back([&](QDialog& window) {
             dialog.MessageBox("镜像生成路径不能为空!", "Zandrel", MB_OK);
-            QCOMPARE(services.messageBoxes.at(0).owner, static_cast<QWidget*>(&window));
+            QCOMPARE(services.messageBoxes.at(0).owner, HandleOf(&window));
         });
         dialog.DoModal();
         const MessageBoxRequest& request = services.messageBoxes.at(0).request;

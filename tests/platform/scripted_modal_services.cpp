@@ -4,16 +4,18 @@
 #include <QDialog>
 #include <QTest>
 
-#include "platform/wnd.h"
+#include "platform/qt/qt_dialog_window.h"
+#include "platform/qt/qt_widgets.h"
 
 ScriptedModalServices::ScriptedModalServices() { AfxSetModalServices(this); }
 
 ScriptedModalServices::~ScriptedModalServices() { AfxSetModalServices(nullptr); }
 
-int ScriptedModalServices::RunDialog(QDialog& dialog) {
+int ScriptedModalServices::RunDialog(DialogWindow& window) {
+    QDialog& dialog = window;
     DialogRun run;
     run.caption = dialog.windowTitle().toStdString();
-    run.owner = dialog.parentWidget();
+    run.owner = HandleOf(dialog.parentWidget());
     for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         run.texts.push_back(WidgetText(child).toStdString());
     }
@@ -37,12 +39,12 @@ int ScriptedModalServices::RunDialog(QDialog& dialog) {
     return dialog.result();
 }
 
-int ScriptedModalServices::ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) {
+int ScriptedModalServices::ShowMessageBox(HWND owner, const MessageBoxRequest& request) {
     messageBoxes.push_back(MessageBoxShown{owner, request, QApplication::overrideCursor() != nullptr});
     return IDOK;
 }
 
-std::optional<std::string> ScriptedModalServices::PickFolder(QWidget* owner, const FolderPickerRequest& request) {
+std::optional<std::string> ScriptedModalServices::PickFolder(HWND owner, const FolderPickerRequest& request) {
     folderRequests.push_back(FolderRequest{owner, request});
     if (folderAnswers.empty()) {
         QTest::qFail("folder picker opened without a scripted answer", __FILE__, __LINE__);
@@ -53,7 +55,7 @@ std::optional<std::string> ScriptedModalServices::PickFolder(QWidget* owner, con
     return answer;
 }
 
-std::optional<std::vector<std::string>> ScriptedModalServices::PickOpenFiles(QWidget*,
+std::optional<std::vector<std::string>> ScriptedModalServices::PickOpenFiles(HWND,
                                                                             const OpenFileRequest& request) {
     fileRequests.push_back(request);
     if (fileAnswers.empty()) {
@@ -65,7 +67,7 @@ std::optional<std::vector<std::string>> ScriptedModalServices::PickOpenFiles(QWi
     return answer;
 }
 
-std::optional<UINT> ScriptedModalServices::TrackMenu(QWidget*, const std::vector<MenuItem>& items, const QPoint&) {
+std::optional<UINT> ScriptedModalServices::TrackMenu(HWND, const std::vector<MenuItem>& items, POINT) {
     menusShown.push_back(items);
     if (menuAnswers.empty()) {
         QTest::qFail("menu opened without a scripted answer", __FILE__, __LINE__);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include <QPoint>
-
 #include "platform/modal_services.h"
+
+class QDialog;
 
 // Modal services that answer from a script and record what they were asked.
 // Nothing blocks: a dialog run calls the next queued dialog script with the
@@ -22,15 +22,15 @@ public:
 
     struct DialogRun {
         std::string caption;
-        QWidget* owner = nullptr;
+        HWND owner = nullptr;
         std::vector<std::string> texts;  // texts of the controls, in creation order
     };
     struct FolderRequest {
-        QWidget* owner = nullptr;
+        HWND owner = nullptr;
         FolderPickerRequest request;
     };
     struct MessageBoxShown {
-        QWidget* owner = nullptr;
+        HWND owner = nullptr;
         MessageBoxRequest request;
         bool busyCursor = false;  // an override cursor was set while it was shown
     };
@@ -50,12 +50,11 @@ public:
     std::vector<OpenFileRequest> fileRequests;
     std::vector<std::vector<MenuItem>> menusShown;
 
-    int RunDialog(QDialog& dialog) override;
-    int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) override;
-    std::optional<std::string> PickFolder(QWidget* owner, const FolderPickerRequest& request) override;
-    std::optional<std::vector<std::string>> PickOpenFiles(QWidget* owner, const OpenFileRequest& request) override;
-    std::optional<UINT> TrackMenu(QWidget* owner, const std::vector<MenuItem>& items,
-                                  const QPoint& globalPosition) override;
+    int RunDialog(DialogWindow& window) override;
+    int ShowMessageBox(HWND owner, const MessageBoxRequest& request) override;
+    std::optional<std::string> PickFolder(HWND owner, const FolderPickerRequest& request) override;
+    std::optional<std::vector<std::string>> PickOpenFiles(HWND owner, const OpenFileRequest& request) override;
+    std::optional<UINT> TrackMenu(HWND owner, const std::vector<MenuItem>& items, POINT screenPosition) override;
 
     // The texts of the message boxes shown, in order.
     std::vector<std::string> MessageTexts() const;

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "main_dialog_fixture.h"
+#include "platform/qt/qt_icon.h"
 #include "platform/resources.h"
 #include "res/zandrel_resources.h"
 

@@ -81,7 +81,7 @@ private slots:
         run.Run([&](CZandrelDlg& dialog, QDialog&) {
             run.Type(IDC_EDIT_IMAGE_PATH, "/srv/out/x.bin");
             run.Type(edit, edit == IDC_EDIT_VERSION ? "1.2.3.4" : "/srv/out/x.bin");
-            QTest::keyClick(dialog.GetDlgItem(edit), Qt::Key_Return);
+            QTest::keyClick(WidgetOf(dialog.GetDlgItem(edit)), Qt::Key_Return);
             QCOMPARE(ListItems(dialog), (std::vector<ListItem>{{"/srv/pkg", kDirectory}}));
         });
         QCOMPARE(services.folderRequests.size(), std::size_t{1});

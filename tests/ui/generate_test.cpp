@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(warning.text, "镜像生成路径不能为空!");
         QCOMPARE(warning.caption, "Zandrel");
         QCOMPARE(warning.type, MB_OK);
-        QCOMPARE(services.messageBoxes[0].owner, mainWindow);
+        QCOMPARE(services.messageBoxes[0].owner, HandleOf(mainWindow));
         QCOMPARE(services.messageBoxes[1].request.text, "生成镜像成功！");
         QCOMPARE(FilesBelow(m_out), std::vector<std::string>{"UserApp.bin"});
     }

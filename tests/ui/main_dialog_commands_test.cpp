@@ -35,7 +35,7 @@ private slots:
             QCOMPARE(ListItems(dialog), items);
             QCOMPARE(dialog.m_imagePath, "/srv/out/image.bin");  // read first
             QCOMPARE(services.folderRequests.size(), std::size_t{1});
-            QCOMPARE(services.folderRequests[0].owner, static_cast<QWidget*>(&window));
+            QCOMPARE(services.folderRequests[0].owner, HandleOf(&window));
         });
         const FolderPickerRequest& request = services.folderRequests.at(0).request;
         QCOMPARE(request.title, "请选择文件夹");

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/qt/qt_widgets.h"
 #include "res/resource.h"
 #include "scripted_modal_services.h"
 #include "ui/zandrel_app.h"
@@ -55,14 +56,14 @@ public:
     }
 
     void Click(int id) {
-        auto* button = qobject_cast<QPushButton*>(m_dialog.GetDlgItem(id));
+        auto* button = qobject_cast<QPushButton*>(WidgetOf(m_dialog.GetDlgItem(id)));
         QVERIFY(button != nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
     // Types into an edit box as the operator does: replaces its text.
     void Type(int id, const QString& text) {
-        auto* edit = qobject_cast<QLineEdit*>(m_dialog.GetDlgItem(id));
+        auto* edit = qobject_cast<QLineEdit*>(WidgetOf(m_dialog.GetDlgItem(id)));
         QVERIFY(edit != nullptr);
         edit->setFocus();
         edit->selectAll();
@@ -70,12 +71,12 @@ public:
     }
 
     QString EditText(int id) const {
-        auto* edit = qobject_cast<QLineEdit*>(m_dialog.GetDlgItem(id));
+        auto* edit = qobject_cast<QLineEdit*>(WidgetOf(m_dialog.GetDlgItem(id)));
         return edit != nullptr ? edit->text() : QString();
     }
 
     void Select(int index) {
-        auto* list = qobject_cast<QListWidget*>(m_dialog.GetDlgItem(IDC_LIST_SOURCES));
+        auto* list = qobject_cast<QListWidget*>(WidgetOf(m_dialog.GetDlgItem(IDC_LIST_SOURCES)));
         QVERIFY(list != nullptr);
         const QRect rect = list->visualItemRect(list->item(index));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());

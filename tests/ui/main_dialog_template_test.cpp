@@ -2,7 +2,8 @@
 #include <QLabel>
 #include <QTest>
 
-#include "platform/dialog_units.h"
+#include "platform/qt/qt_dialog_font.h"
+#include "platform/qt/qt_widgets.h"
 #include "platform/window_styles.h"
 #include "main_dialog_fixture.h"
 #include "res/zandrel_resources.h"
@@ -96,7 +97,7 @@ private slots:
                 QWidget* widget = children[i];
                 QCOMPARE(widget->property("controlId").toInt(), control.id);
                 QCOMPARE(WidgetText(widget).toStdString(), control.text);
-                QCOMPARE(widget->geometry(), MapDialogRect(control.rect, units));
+                QCOMPARE(widget->geometry(), ToQRect(MapDialogRect(control.rect, units)));
             }
             QVERIFY(qobject_cast<QGroupBox*>(children[2]) != nullptr);
             QVERIFY(qobject_cast<QListWidget*>(children[3]) != nullptr);
@@ -154,7 +155,7 @@ private slots:
         const INT_PTR result = run.Run([&](CZandrelDlg& dialog, QDialog& window) {
             run.Type(IDC_EDIT_VERSION, "1.2.3.4");
             if (escape) {
-                QTest::keyClick(dialog.GetDlgItem(IDC_EDIT_VERSION), Qt::Key_Escape);
+                QTest::keyClick(WidgetOf(dialog.GetDlgItem(IDC_EDIT_VERSION)), Qt::Key_Escape);
             } else {
                 window.close();
             }

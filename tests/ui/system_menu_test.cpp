@@ -5,7 +5,8 @@
 #include <QTest>
 
 #include "main_dialog_fixture.h"
-#include "platform/dialog_units.h"
+#include "platform/qt/qt_dialog_font.h"
+#include "platform/qt/qt_widgets.h"
 #include "platform/paint.h"
 #include "platform/window_styles.h"
 #include "res/zandrel_resources.h"
@@ -97,7 +98,7 @@ private slots:
         QCOMPARE(services.dialogsRun.size(), std::size_t{aboutOpened ? 2u : 1u});
         if (aboutOpened) {
             QCOMPARE(services.dialogsRun[1].caption, "关于 Zandrel");
-            QCOMPARE(services.dialogsRun[1].owner, mainWindow);
+            QCOMPARE(services.dialogsRun[1].owner, HandleOf(mainWindow));
         }
         QCOMPARE(result, INT_PTR{IDCANCEL});
     }
@@ -157,7 +158,7 @@ private slots:
             const QList<QWidget*> children = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
             QCOMPARE(children.size(), 4);
             for (int i = 0; i < 4; ++i) {
-                QCOMPARE(children[i]->geometry(), MapDialogRect(about.controls[i].rect, units));
+                QCOMPARE(children[i]->geometry(), ToQRect(MapDialogRect(about.controls[i].rect, units)));
                 QCOMPARE(WidgetText(children[i]).toStdString(), about.controls[i].text);
             }
             QVERIFY(!qobject_cast<QLabel*>(children[0])->pixmap().isNull());
