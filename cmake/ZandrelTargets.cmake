@@ -22,15 +22,18 @@ function(zandrel_add_library name)
 endfunction()
 
 # Adds one test executable and registers it with CTest.
-#   zandrel_add_test(NAME SOURCES ... LIBS ... [QT] [TIMEOUT seconds])
-# Without QT the executable links GoogleTest's main; with QT it runs
-# headless on the offscreen platform and brings its own main.
+#   zandrel_add_test(NAME SOURCES ... LIBS ... [DIALOG] [TIMEOUT seconds])
+# Without DIALOG the executable links GoogleTest's main; with DIALOG it
+# links the dialog backend's test main (zandrel_test_backend), which starts
+# the toolkit headless, and defines SetUpTestProgram.
 function(zandrel_add_test name)
-  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DIALOG" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  if(NOT ARG_QT)
+  if(ARG_DIALOG)
+    target_link_libraries(${name} PRIVATE zandrel_test_backend GTest::gtest GTest::gmock)
+  else()
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
   zandrel_target_defaults(${name})
@@ -39,7 +42,7 @@ function(zandrel_add_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
-  if(ARG_QT)
+  if(ARG_DIALOG AND ZANDREL_DIALOG_BACKEND STREQUAL "qt")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")

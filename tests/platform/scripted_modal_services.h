@@ -8,8 +8,6 @@
 
 #include "platform/modal_services.h"
 
-class QDialog;
-
 // Modal services that answer from a script and record what they were asked.
 // Nothing blocks: a dialog run calls the next queued dialog script with the
 // shown window, and every picker takes its next queued answer. A call with
@@ -37,7 +35,7 @@ public:
 
     // Runs with the dialog window shown; ending the dialog is up to it. A
     // dialog still open afterwards ends with IDCANCEL.
-    using DialogScript = std::function<void(QDialog&)>;
+    using DialogScript = std::function<void(HWND window)>;
 
     std::deque<DialogScript> dialogScripts;
     std::deque<std::optional<std::string>> folderAnswers;
