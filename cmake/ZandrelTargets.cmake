@@ -35,15 +35,18 @@ function(zandrel_windows_executable target)
 endfunction()
 
 # Adds one test executable and registers it with CTest.
-#   zandrel_add_test(NAME SOURCES ... LIBS ... [QT] [TIMEOUT seconds])
-# Without QT the executable links GoogleTest's main; with QT it runs
-# headless on the offscreen platform and brings its own main.
+#   zandrel_add_test(NAME SOURCES ... LIBS ... [DIALOG] [TIMEOUT seconds])
+# Without DIALOG the executable links GoogleTest's main; with DIALOG it
+# links the dialog backend's test main (zandrel_test_backend), which starts
+# the toolkit headless, and defines SetUpTestProgram.
 function(zandrel_add_test name)
-  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DIALOG" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  if(NOT ARG_QT)
+  if(ARG_DIALOG)
+    target_link_libraries(${name} PRIVATE zandrel_test_backend GTest::gtest GTest::gmock)
+  else()
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
   zandrel_target_defaults(${name})
@@ -55,7 +58,7 @@ function(zandrel_add_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
-  if(ARG_QT)
+  if(ARG_DIALOG AND ZANDREL_DIALOG_BACKEND STREQUAL "qt")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
@@ -69,4 +72,38 @@ function(zandrel_version_definitions target)
     ZANDREL_VERSION_MINOR=${PROJECT_VERSION_MINOR}
     ZANDREL_VERSION_PATCH=${PROJECT_VERSION_PATCH}
     ZANDREL_VERSION_TWEAK=${PROJECT_VERSION_TWEAK})
+endfunction()
+
+# Fails the configuration when `target` links a Qt library itself, or when
+# it or a library of ours it builds on passes one on to what links it. A
+# library's private dependencies pass on for linking only ($<LINK_ONLY:...>),
+# without their include paths, and are allowed there.
+function(zandrel_forbid_toolkit target)
+  get_target_property(own ${target} LINK_LIBRARIES)
+  foreach(lib IN LISTS own)
+    if(lib MATCHES "^Qt[0-9]*::")
+      message(FATAL_ERROR "${target} links ${lib}: it must build without the toolkit")
+    endif()
+  endforeach()
+  set(pending ${target})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(passed ${current} INTERFACE_LINK_LIBRARIES)
+    foreach(lib IN LISTS passed)
+      if(lib MATCHES "^\\$<LINK_ONLY:")
+        continue()
+      endif()
+      if(lib MATCHES "Qt[0-9]*::")
+        message(FATAL_ERROR "${target} gets ${lib} through ${current}: it must build without the toolkit")
+      endif()
+      if(lib MATCHES "^zandrel_" AND TARGET ${lib})
+        list(APPEND pending ${lib})
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

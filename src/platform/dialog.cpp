@@ -1,12 +1,8 @@
 #include "platform/dialog.h"
 
-#include <QPaintEvent>
-
-#include "platform/dialog_window.h"
 #include "platform/modal_services.h"
 #include "platform/resources.h"
 #include "platform/win_app.h"
-#include "platform/window_styles.h"
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
     if (control.GetSafeHwnd() == nullptr) {
@@ -36,24 +32,16 @@ INT_PTR CDialogEx::DoModal() {
     if (owner == nullptr && AfxGetMainWnd() != this) {
         owner = AfxGetMainWnd();
     }
-    std::unique_ptr<DialogWindow> window =
-        BuildDialogWindow(*dialogTemplate, *this, owner != nullptr ? owner->GetSafeHwnd() : nullptr);
-    m_window = window.get();
-    Attach(window.get());
+    m_window = CreateDialogWindow(*dialogTemplate, *this, owner != nullptr ? owner->GetSafeHwnd() : nullptr);
+    Attach(DialogWindowHandle(*m_window));
 
     if (OnInitDialog()) {
-        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if ((child->property(kWindowStyleProperty).toUInt() & WS_TABSTOP) != 0 && child->isEnabled()) {
-                child->setFocus();
-                break;
-            }
-        }
+        FocusFirstTabStop(*m_window);
     }
-    const int result = AfxGetModalServices().RunDialog(*window);
+    const int result = AfxGetModalServices().RunDialog(*m_window);
 
     Detach();
-    m_window = nullptr;
-    window.reset();
+    m_window.reset();
     // A main window that is gone is no longer the main window.
     if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
         app->m_pMainWnd = nullptr;
@@ -63,7 +51,7 @@ INT_PTR CDialogEx::DoModal() {
 
 void CDialogEx::EndDialog(int result) {
     if (m_window != nullptr) {
-        m_window->done(result);
+        EndDialogWindow(*m_window, result);
     }
 }
 
@@ -105,8 +93,8 @@ void CDialogEx::OnOK() {
 void CDialogEx::OnCancel() { EndDialog(IDCANCEL); }
 
 void CDialogEx::OnPaint() {
-    if (m_window != nullptr && m_paintEvent != nullptr) {
-        m_window->DefaultPaint(m_paintEvent);
+    if (m_window != nullptr) {
+        PaintDialogWindowDefault(*m_window);
     }
 }
 
@@ -117,14 +105,14 @@ const MessageMap* CDialogEx::GetThisMessageMap() {
 
 const MessageMap* CDialogEx::GetMessageMap() const { return GetThisMessageMap(); }
 
-void CDialogEx::DispatchPaint(QPaintEvent* event) {
-    m_paintEvent = event;
+void CDialogEx::OnWindowCommand(UINT id) { OnCmdMsg(id); }
+
+void CDialogEx::OnWindowPaint() {
     if (const MessageMapEntry* entry = FindMessageEntry(MessageKind::Paint, 0)) {
         (this->*std::get<CommandHandler>(entry->handler))();
     } else {
         OnPaint();
     }
-    m_paintEvent = nullptr;
 }
 
-void CDialogEx::OpenWindowMenu(const QPoint& globalPosition) { TrackSystemMenu(globalPosition); }
+void CDialogEx::OnWindowContextMenu(POINT screenPosition) { TrackSystemMenu(screenPosition); }

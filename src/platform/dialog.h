@@ -2,11 +2,10 @@
 
 #include <string>
 
+#include "platform/dialog_window.h"
 #include "platform/wnd.h"
 
 class CDialogEx;
-class DialogWindow;
-class QPaintEvent;
 
 // One exchange between a dialog's controls and its members.
 class CDataExchange {
@@ -24,7 +23,7 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 void DDX_Text(CDataExchange* pDX, int id, std::string& value);
 
 // A dialog built from a template of the program's resources and run modally.
-class CDialogEx : public CWnd {
+class CDialogEx : public CWnd, private DialogWindowEvents {
 public:
     explicit CDialogEx(UINT templateId, CWnd* parent = nullptr);
     ~CDialogEx() override;
@@ -56,12 +55,11 @@ protected:
     const MessageMap* GetMessageMap() const override;
 
 private:
-    friend class DialogWindow;
-    void DispatchPaint(QPaintEvent* event);
-    void OpenWindowMenu(const QPoint& globalPosition);
+    void OnWindowCommand(UINT id) override;
+    void OnWindowPaint() override;
+    void OnWindowContextMenu(POINT screenPosition) override;
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
-    DialogWindow* m_window = nullptr;
-    QPaintEvent* m_paintEvent = nullptr;
+    DialogWindowPtr m_window;
 };

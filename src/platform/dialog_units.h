@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QFont>
-#include <QRect>
-
 #include "platform/dialog_template.h"
+#include "platform/win_types.h"
 
 // Base units of a dialog font: baseX is the average width of the 52 letters
-// A-Z a-z, rounded; baseY the font's height.
+// A-Z a-z, rounded; baseY the font's height. The backend measures them.
 struct DialogBaseUnits {
     int baseX = 0;
     int baseY = 0;
@@ -14,14 +12,12 @@ struct DialogBaseUnits {
     friend bool operator==(const DialogBaseUnits&, const DialogBaseUnits&) = default;
 };
 
-DialogBaseUnits BaseUnitsOfFont(const QFont& font);
+// baseX from the width of the 52 letters A-Z a-z together, as the original
+// platform rounds their average.
+int AverageLetterWidth(int widthOf52Letters);
 
 // x pixels = x * baseX / 4, y pixels = y * baseY / 8, rounded to the nearest
 // pixel as the original platform's MulDiv rounds.
 int DialogUnitsToPixelsX(int x, const DialogBaseUnits& units);
 int DialogUnitsToPixelsY(int y, const DialogBaseUnits& units);
-QRect MapDialogRect(const DialogRect& rect, const DialogBaseUnits& units);
-
-// The font a template's font stands for: the platform's UI font at the
-// template's point size, in the template's weight and slant.
-QFont DialogFontFor(const DialogFont& font);
+CRect MapDialogRect(const DialogRect& rect, const DialogBaseUnits& units);

@@ -4,8 +4,6 @@
 
 #include "platform/win_types.h"
 
-class QWidget;
-
 // The shell's folder picker, in the original platform's shape: a picker
 // that calls back once it is open, an item identifier list as its answer,
 // a conversion of that list to a path, and the shell's allocator that frees it.
@@ -29,7 +27,7 @@ struct ITEMIDLIST {
 using PIDLIST_ABSOLUTE = ITEMIDLIST*;
 
 struct BROWSEINFOA {
-    QWidget* hwndOwner = nullptr;
+    HWND hwndOwner = nullptr;
     const ITEMIDLIST* pidlRoot = nullptr;
     char* pszDisplayName = nullptr;  // MAX_PATH bytes
     const char* lpszTitle = nullptr;

@@ -5,8 +5,6 @@
 
 #include "platform/wnd.h"
 
-class QListWidget;
-
 // A list box control with the original platform's index semantics: indices
 // from 0, LB_ERR for a bad index or no selection, inserting at the count
 // appends. Item data is kept with its item: the list box owns what it
@@ -36,6 +34,5 @@ public:
     void ResetContent();
 
 private:
-    QListWidget* List() const;
     int SetOwnedItemData(int index, std::shared_ptr<void> data);
 };

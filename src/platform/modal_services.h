@@ -7,9 +7,7 @@
 #include "platform/menu.h"
 #include "platform/win_types.h"
 
-class QDialog;
-class QPoint;
-class QWidget;
+class DialogWindow;
 
 struct MessageBoxRequest {
     std::string text;
@@ -35,32 +33,35 @@ struct OpenFileRequest {
 };
 
 // Every modal interaction of the dialogs with the operator goes through this
-// one interface: the application uses the Qt implementation, tests answer
-// the same calls from a script.
+// one interface: the application uses the backend's implementation, tests
+// answer the same calls from a script. Owners are window handles, null for
+// none.
 class ModalServices {
 public:
     virtual ~ModalServices() = default;
 
     // Shows the dialog window and waits until it ends; returns its result.
-    virtual int RunDialog(QDialog& dialog) = 0;
+    virtual int RunDialog(DialogWindow& dialog) = 0;
 
     // Returns the identifier of the button that closed the box.
-    virtual int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) = 0;
+    virtual int ShowMessageBox(HWND owner, const MessageBoxRequest& request) = 0;
 
     // The chosen folder, or nothing when the picker was cancelled.
-    virtual std::optional<std::string> PickFolder(QWidget* owner, const FolderPickerRequest& request) = 0;
+    virtual std::optional<std::string> PickFolder(HWND owner, const FolderPickerRequest& request) = 0;
 
     // The chosen files as full paths, in the order the dialog reports them,
     // or nothing when it was cancelled.
-    virtual std::optional<std::vector<std::string>> PickOpenFiles(QWidget* owner,
-                                                                  const OpenFileRequest& request) = 0;
+    virtual std::optional<std::vector<std::string>> PickOpenFiles(HWND owner, const OpenFileRequest& request) = 0;
 
-    // Pops up the menu at a global position; the chosen command, or nothing.
-    virtual std::optional<UINT> TrackMenu(QWidget* owner, const std::vector<MenuItem>& items,
-                                          const QPoint& globalPosition) = 0;
+    // Pops up the menu at a screen position; the chosen command, or nothing.
+    virtual std::optional<UINT> TrackMenu(HWND owner, const std::vector<MenuItem>& items,
+                                          POINT screenPosition) = 0;
 };
 
 // The services the dialogs use. Without a call to AfxSetModalServices these
-// are the Qt ones; the caller keeps ownership of what it installs.
+// are the backend's own; the caller keeps ownership of what it installs.
 ModalServices& AfxGetModalServices();
 void AfxSetModalServices(ModalServices* services);
+
+// The backend's own services.
+ModalServices& BackendModalServices();

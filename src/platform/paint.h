@@ -6,9 +6,8 @@
 #include "platform/win_types.h"
 
 class CWnd;
-class QPainter;
-
-using HDC = QPainter*;
+// The backend's drawing state for one paint.
+class PaintContext;
 
 // A paint context for a window; valid only inside the window's paint handler.
 class CPaintDC {
@@ -18,13 +17,13 @@ public:
     CPaintDC(const CPaintDC&) = delete;
     CPaintDC& operator=(const CPaintDC&) = delete;
 
-    HDC GetSafeHdc() const { return m_painter.get(); }
+    HDC GetSafeHdc() const;
 
     // Draws the icon at the system's large-icon size, upper left corner at (x, y).
     bool DrawIcon(int x, int y, HICON icon);
 
 private:
-    std::unique_ptr<QPainter> m_painter;
+    std::unique_ptr<PaintContext> m_context;
 };
 
 // SM_CXICON and SM_CYICON: the large-icon size. Other metrics are 0.

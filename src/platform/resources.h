@@ -10,7 +10,7 @@
 // One icon resource: the image files of its sizes.
 struct IconResource {
     UINT id = 0;
-    std::vector<std::string> files;  // Qt resource paths, one per size
+    std::vector<std::string> files;  // one per size, as the backend finds them
 };
 
 struct VersionInfo {

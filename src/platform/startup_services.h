@@ -2,9 +2,9 @@
 
 #include "platform/win_types.h"
 
-// Start-up services of the original platform that have nothing to do here.
-// The application still calls them in their place, so its start-up reads
-// the same on every platform.
+// Start-up services of the original platform. The application calls them
+// in their place, so its start-up reads the same with every backend; a
+// backend that needs none of them does nothing there.
 
 struct INITCOMMONCONTROLSEX {
     DWORD dwSize;
@@ -13,16 +13,14 @@ struct INITCOMMONCONTROLSEX {
 
 inline constexpr DWORD ICC_WIN95_CLASSES = 0xFF;
 
-// Qt's widgets need no registration.
-inline bool InitCommonControlsEx(const INITCOMMONCONTROLSEX*) { return true; }
+bool InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 
-// Dialogs here host no embedded controls of other programs.
-inline void AfxEnableControlContainer() {}
+void AfxEnableControlContainer();
 
-// Shell tree and list views in dialogs need no support object here.
+// Support of shell tree and list views in dialogs.
 class CShellManager {};
 
-// Qt's widgets follow the desktop's theme by themselves.
+// The look of the controls; the native one follows the desktop's theme.
 class CNativeVisualManager {};
 
 class CVisualManager {

@@ -1,7 +1,5 @@
 #include "platform/win_app.h"
 
-#include <QApplication>
-
 namespace {
 
 CWinApp* g_app = nullptr;
@@ -52,18 +50,4 @@ void AfxWinInit(const std::string& modulePath, const ResourceTable& resources) {
     if (g_app != nullptr && g_app->m_pszAppName.empty()) {
         g_app->m_pszAppName = ApplicationNameFromPath(modulePath);
     }
-}
-
-int AfxWinMain(int argc, char* argv[], const ResourceTable& resources) {
-    QApplication qtApplication(argc, argv);
-    AfxWinInit(argc > 0 ? argv[0] : std::string(), resources);
-    CWinApp* app = AfxGetApp();
-    if (app == nullptr) {
-        return -1;
-    }
-    if (!app->InitInstance()) {
-        return app->ExitInstance();
-    }
-    QApplication::exec();
-    return app->ExitInstance();
 }

@@ -55,6 +55,6 @@ std::string ApplicationNameFromPath(const std::string& modulePath);
 // after `modulePath` unless it was given a name.
 void AfxWinInit(const std::string& modulePath, const ResourceTable& resources);
 
-// The framework's entry: starts Qt, initialises, runs the application
+// The framework's entry: starts the backend's toolkit, initialises, runs the application
 // object's instance initialisation and its exit processing.
 int AfxWinMain(int argc, char* argv[], const ResourceTable& resources);

@@ -15,6 +15,33 @@ using LRESULT = std::intptr_t;
 using INT_PTR = std::intptr_t;
 using DWORD_PTR = std::uintptr_t;
 
+// Opaque handles: the backend alone knows what a window or a paint
+// context is. The form is the original platform's, so its own headers
+// complete the same names.
+struct HWND__;
+using HWND = HWND__*;
+struct HDC__;
+using HDC = HDC__*;
+
+struct POINT {
+    int x = 0;
+    int y = 0;
+
+    friend bool operator==(const POINT&, const POINT&) = default;
+};
+
+struct CRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+
+    friend bool operator==(const CRect&, const CRect&) = default;
+};
+
 // On this platform a path may be as long as the file system allows.
 inline constexpr int MAX_PATH = PATH_MAX;
 
@@ -42,6 +69,15 @@ inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr WPARAM ICON_SMALL = 0;
 inline constexpr WPARAM ICON_BIG = 1;
+
+// Relations of GetWindow.
+inline constexpr UINT GW_HWNDNEXT = 2;
+inline constexpr UINT GW_OWNER = 4;
+inline constexpr UINT GW_CHILD = 5;
+
+// Virtual keys.
+inline constexpr UINT VK_RETURN = 0x0D;
+inline constexpr UINT VK_ESCAPE = 0x1B;
 
 // System commands and metrics.
 inline constexpr UINT SC_CLOSE = 0xF060;

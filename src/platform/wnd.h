@@ -3,40 +3,31 @@
 #include <memory>
 #include <string>
 
-#include <QPointer>
-#include <QWidget>
-
 #include "platform/icon.h"
 #include "platform/menu.h"
 #include "platform/message_map.h"
 #include "platform/win_types.h"
 
-struct CRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
+// The backend's hold on a window: it lets go when the window goes away.
+class WindowLink;
 
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
-
-// A window: a dialog or one of its controls. It refers to its widget and
-// forgets it when the widget goes away.
+// A window: a dialog or one of its controls. It refers to its window and
+// forgets it when the window goes away.
 class CWnd : public CCmdTarget {
 public:
-    CWnd() = default;
+    CWnd();
+    ~CWnd() override;
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
 
-    QWidget* GetSafeHwnd() const { return m_hWnd.data(); }
-    bool Attach(QWidget* widget);
+    HWND GetSafeHwnd() const;
+    bool Attach(HWND window);
     void Detach();
 
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
 
-    QWidget* GetDlgItem(int id) const;
+    HWND GetDlgItem(int id) const;
     void SetDlgItemText(int id, const std::string& text);
     std::string GetDlgItemText(int id) const;
 
@@ -61,20 +52,25 @@ protected:
     // Default processing of a window-menu command: close closes the window.
     void OnSysCommand(UINT id, LPARAM param);
 
-    // Opens the window menu at a global position and carries out the choice.
-    void TrackSystemMenu(const QPoint& globalPosition);
+    // Opens the window menu at a screen position and carries out the choice.
+    void TrackSystemMenu(POINT screenPosition);
 
 private:
-    QPointer<QWidget> m_hWnd;
+    std::unique_ptr<WindowLink> m_link;
     HICON m_bigIcon = nullptr;
     HICON m_smallIcon = nullptr;
     std::unique_ptr<CMenu> m_systemMenu;
 };
 
-// The text a control shows, whatever kind of control it is.
-QString WidgetText(const QWidget* widget);
-void SetWidgetText(QWidget* widget, const QString& text);
+// What anyone may ask about a window by its handle; null handles give
+// empty answers.
 
-// Control identifiers and window styles live on the widgets as properties.
-inline constexpr const char* kControlIdProperty = "controlId";
-inline constexpr const char* kWindowStyleProperty = "windowStyle";
+// The caption of a window, the text of a control, whatever kind it is.
+std::string WindowText(HWND window);
+// GW_CHILD: the first control, GW_HWNDNEXT: the next one in creation
+// order, GW_OWNER: the window that owns a dialog; null when there is none.
+HWND GetWindow(HWND window, UINT relation);
+int GetDlgCtrlID(HWND control);
+bool IsWindowVisible(HWND window);
+// The control or window with the keyboard focus.
+HWND GetFocus();

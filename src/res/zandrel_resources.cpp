@@ -1,7 +1,5 @@
 #include "res/zandrel_resources.h"
 
-#include <QtGlobal>
-
 #include "res/resource.h"
 
 namespace {
@@ -50,13 +48,6 @@ ResourceTable BuildResources() {
 }  // namespace
 
 const ResourceTable& ZandrelResources() {
-    // The icon images are compiled into the program as a Qt resource of
-    // this static library, which has to be registered by hand.
-    static const bool iconsRegistered = [] {
-        Q_INIT_RESOURCE(zandrel);
-        return true;
-    }();
     static const ResourceTable resources = BuildResources();
-    (void)iconsRegistered;
     return resources;
 }

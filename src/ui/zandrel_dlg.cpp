@@ -1,9 +1,49 @@
 #include "ui/zandrel_dlg.h"
 
+#include <optional>
+
 #include "payload/path_separator.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/win_app.h"
+
+namespace {
+
+// The picker's one call sequence for both folder commands: run it, convert
+// the answer to a path, free the answer. Nothing when the picker was
+// cancelled or the folder has no path that fits MAX_PATH.
+std::optional<std::string> PickFolderPath(HWND owner, const char* title, UINT flags, BFFCALLBACK callback,
+                                          LPARAM callbackData) {
+    std::vector<char> path(MAX_PATH, '\0');
+
+    BROWSEINFOA info;
+    info.hwndOwner = owner;
+    info.pidlRoot = nullptr;
+    info.pszDisplayName = path.data();
+    info.lpszTitle = title;
+    info.ulFlags = flags;
+    info.lpfn = callback;
+    info.lParam = callbackData;
+    info.iImage = 0;
+    PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
+    if (list == nullptr) {
+        return std::nullopt;
+    }
+
+    const bool converted = SHGetPathFromIDListA(list, path.data());
+    // A list that names no file-system folder is freed as well.
+    IMalloc* allocator = nullptr;
+    if (SUCCEEDED(SHGetMalloc(&allocator))) {
+        allocator->Free(list);
+        allocator->Release();
+    }
+    if (!converted) {
+        return std::nullopt;
+    }
+    return std::string(path.data());
+}
+
+}  // namespace
 
 CZandrelDlg::CZandrelDlg(CWnd* pParent)
     : CDialogEx(IDD_ZANDREL_DIALOG, pParent),
@@ -58,39 +98,19 @@ void CZandrelDlg::OnBnClickedAddDir() {
     AppendSourceItem(folder, SourceKind::Directory);
 }
 
-std::string CZandrelDlg::BrowseForFolder(QWidget* owner, const std::string& initialPath) {
-    std::vector<char> path(MAX_PATH, '\0');
-
-    BROWSEINFOA info;
-    info.hwndOwner = owner;
-    info.pidlRoot = nullptr;
-    info.pszDisplayName = path.data();
-    info.lpszTitle = "请选择文件夹";
-    info.ulFlags = BIF_RETURNONLYFSDIRS;
-    info.lpfn = BrowseCallback;
-    info.lParam = reinterpret_cast<LPARAM>(initialPath.c_str());
-    info.iImage = 0;
-    PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
-    if (list == nullptr) {
+std::string CZandrelDlg::BrowseForFolder(HWND owner, const std::string& initialPath) {
+    std::optional<std::string> folder =
+        PickFolderPath(owner, "请选择文件夹", BIF_RETURNONLYFSDIRS, BrowseCallback,
+                       reinterpret_cast<LPARAM>(initialPath.c_str()));
+    if (!folder) {
         return {};
     }
-
-    if (!SHGetPathFromIDListA(list, path.data())) {
-        path[0] = '\0';
-    }
-    std::string folder = path.data();
     // One trailing separator goes. The root keeps its own, since an empty
     // result would mean that nothing was chosen.
-    if (folder.size() > 1 && folder.back() == kPathSeparator) {
-        folder.pop_back();
+    if (folder->size() > 1 && folder->back() == kPathSeparator) {
+        folder->pop_back();
     }
-
-    IMalloc* allocator = nullptr;
-    if (SUCCEEDED(SHGetMalloc(&allocator))) {
-        allocator->Free(list);
-        allocator->Release();
-    }
-    return folder;
+    return *folder;
 }
 
 int CZandrelDlg::BrowseCallback(FolderPickerWindow* hwnd, UINT uMsg, LPARAM, LPARAM lpData) {
@@ -131,31 +151,14 @@ void CZandrelDlg::OnBnClickedClear() {
 }
 
 void CZandrelDlg::OnBnClickedBrowse() {
-    std::vector<char> path(MAX_PATH, '\0');
-
-    BROWSEINFOA info;
-    info.hwndOwner = GetSafeHwnd();
-    info.pidlRoot = nullptr;
-    info.pszDisplayName = path.data();
-    info.lpszTitle = "请选择包的目录：";
-    info.ulFlags = 0;
-    info.lpfn = nullptr;
-    info.lParam = 0;
-    PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
-
-    if (list != nullptr && SHGetPathFromIDListA(list, path.data())) {
+    const std::optional<std::string> folder = PickFolderPath(GetSafeHwnd(), "请选择包的目录：", 0, nullptr, 0);
+    if (folder) {
         // No trailing separator is removed: the root gives "//UserApp.bin".
-        m_imagePath = path.data();
+        m_imagePath = *folder;
         m_imagePath += kPathSeparator;
         m_imagePath += "UserApp.bin";
     } else {
         AfxMessageBox("无效的目录，请重新选择");
-    }
-    // A list that names no file-system folder is freed as well.
-    IMalloc* allocator = nullptr;
-    if (list != nullptr && SUCCEEDED(SHGetMalloc(&allocator))) {
-        allocator->Free(list);
-        allocator->Release();
     }
     WriteControls();
 }

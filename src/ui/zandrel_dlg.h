@@ -40,7 +40,7 @@ public:
 
     // The folder chosen in the picker, opened on `initialPath`; empty when
     // nothing usable was chosen.
-    static std::string BrowseForFolder(QWidget* owner, const std::string& initialPath);
+    static std::string BrowseForFolder(HWND owner, const std::string& initialPath);
     // The picker's callback: once it is open, selects the initial path.
     static int BrowseCallback(FolderPickerWindow* hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
 

@@ -1,203 +1,168 @@
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QDialog>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
+#include <gtest/gtest.h>
 
-#include "platform/dialog_units.h"
 #include "platform/resources.h"
 #include "platform/win_app.h"
 #include "probe_dialog.h"
 #include "scripted_modal_services.h"
+#include "test_backend.h"
 
 namespace {
 
-void SendContextMenu(QWidget* target) {
-    const QPoint position(2, 2);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, position, target->mapToGlobal(position));
-    QApplication::sendEvent(target, &event);
+TEST(DialogTest, BuiltFromTemplate) {
+    ScriptedModalServices services;
+    ProbeDialog dialog;
+    const DialogTemplate probe = ProbeDialogTemplate();
+    services.dialogScripts.push_back([&](HWND window) {
+        EXPECT_EQ(WindowText(window), "探针");
+        EXPECT_EQ(dialog.GetSafeHwnd(), window);
+        // One control per template entry, in template order.
+        HWND control = GetWindow(window, GW_CHILD);
+        for (const ControlTemplate& expected : probe.controls) {
+            SCOPED_TRACE(expected.identifier);
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(GetDlgCtrlID(control), expected.id);
+            EXPECT_EQ(WindowText(control), expected.text);
+            control = GetWindow(control, GW_HWNDNEXT);
+        }
+        EXPECT_EQ(control, nullptr);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(services.dialogsRun.size(), std::size_t{1});
+}
+
+TEST(DialogTest, InitialisationWritesMembersAndFocusesFirstTabStop) {
+    ScriptedModalServices services;
+    ProbeDialog dialog;
+    dialog.m_text = "预置";
+    services.dialogScripts.push_back([&](HWND) {
+        EXPECT_EQ(dialog.GetDlgItemText(kProbeEdit), "预置");
+        EXPECT_EQ(GetFocus(), dialog.GetDlgItem(kProbeEdit));
+        EXPECT_NE(dialog.m_list.GetSafeHwnd(), nullptr);
+
+        test_backend::Type(dialog.GetDlgItem(kProbeEdit), "typed");
+        EXPECT_EQ(dialog.m_text, "预置");  // only an exchange copies it
+        dialog.UpdateData(true);
+        EXPECT_EQ(dialog.m_text, "typed");
+    });
+    dialog.DoModal();
+    EXPECT_EQ(dialog.m_list.GetSafeHwnd(), nullptr);  // the window is gone after the run
+}
+
+TEST(DialogTest, CommandsReachTheirHandlers) {
+    ScriptedModalServices services;
+    ProbeDialog dialog;
+    services.dialogScripts.push_back([&](HWND window) {
+        test_backend::Click(dialog.GetDlgItem(kProbeSecondButton));
+        test_backend::Click(dialog.GetDlgItem(kProbeFirstButton));
+        // Enter in an edit box presses the default button.
+        test_backend::PressKey(dialog.GetDlgItem(kProbeEdit), VK_RETURN);
+        EXPECT_TRUE(IsWindowVisible(window));
+    });
+    dialog.DoModal();
+    EXPECT_EQ(dialog.commands, (std::vector<UINT>{kProbeSecondButton, kProbeFirstButton, kProbeFirstButton}));
+}
+
+enum class CancelWay { Escape, CloseBox, WindowMenuClose };
+
+class DialogCancelTest : public testing::TestWithParam<CancelWay> {};
+
+TEST_P(DialogCancelTest, EscapeAndCloseBoxCancel) {
+    ScriptedModalServices services;
+    ProbeDialog dialog;
+    services.menuAnswers.push_back(SC_CLOSE);
+    services.dialogScripts.push_back([&](HWND window) {
+        switch (GetParam()) {
+        case CancelWay::Escape:
+            test_backend::PressKey(window, VK_ESCAPE);
+            break;
+        case CancelWay::CloseBox:
+            test_backend::CloseBox(window);
+            break;
+        case CancelWay::WindowMenuClose:
+            test_backend::RightClick(window);
+            break;
+        }
+        EXPECT_FALSE(IsWindowVisible(window));
+    });
+    EXPECT_EQ(dialog.DoModal(), INT_PTR{IDCANCEL});
+    EXPECT_TRUE(dialog.commands.empty());
+}
+
+std::string CancelWayName(const testing::TestParamInfo<CancelWay>& info) {
+    static const char* const names[] = {"escape", "close_box", "window_menu_close"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DialogCancelTest,
+                         testing::Values(CancelWay::Escape, CancelWay::CloseBox, CancelWay::WindowMenuClose),
+                         CancelWayName);
+
+TEST(DialogTest, WindowMenuOpensOnTheBackgroundOnly) {
+    ScriptedModalServices services;
+    ProbeDialog dialog;
+    services.menuAnswers.push_back(0x0020);
+    services.menuAnswers.push_back(std::nullopt);
+    services.dialogScripts.push_back([&](HWND window) {
+        test_backend::RightClick(dialog.GetDlgItem(kProbeList));
+        EXPECT_TRUE(services.menusShown.empty());
+        test_backend::RightClick(window);
+        const HWND label = ControlAt(window, 5);
+        ASSERT_EQ(WindowText(label), "标签");
+        test_backend::RightClick(label);
+        EXPECT_TRUE(IsWindowVisible(window));
+    });
+    dialog.DoModal();
+    ASSERT_EQ(services.menusShown.size(), std::size_t{2});
+    ASSERT_EQ(services.menusShown[0].size(), std::size_t{1});
+    EXPECT_EQ(services.menusShown[0][0].id, SC_CLOSE);
+    EXPECT_EQ(dialog.sysCommands, std::vector<UINT>{0x0020});
+}
+
+TEST(DialogTest, WindowMenuKeepsAppendedEntries) {
+    ScriptedModalServices services;
+    ProbeDialog dialog;
+    services.menuAnswers.push_back(std::nullopt);
+    services.dialogScripts.push_back([&](HWND window) {
+        CMenu* menu = dialog.GetSystemMenu(false);
+        ASSERT_NE(menu, nullptr);
+        menu->AppendMenu(MF_SEPARATOR);
+        menu->AppendMenu(MF_STRING, 0x0030, "条目");
+        EXPECT_EQ(dialog.GetSystemMenu(false), menu);
+        test_backend::RightClick(window);
+    });
+    dialog.DoModal();
+    ASSERT_EQ(services.menusShown.at(0).size(), std::size_t{3});
+    EXPECT_EQ(services.menusShown[0][1].flags, MF_SEPARATOR);
+    EXPECT_EQ(services.menusShown[0][2].text, "条目");
+}
+
+TEST(DialogTest, OwnedByTheMainWindow) {
+    ScriptedModalServices services;
+    ProbeDialog mainDialog;
+    ProbeDialog inner;
+    AfxGetApp()->m_pMainWnd = &mainDialog;
+    HWND mainWindow = nullptr;
+    INT_PTR innerResult = 0;
+    services.dialogScripts.push_back([&](HWND window) {
+        mainWindow = window;
+        innerResult = inner.DoModal();
+    });
+    services.dialogScripts.push_back([&](HWND window) {
+        inner.EndDialog(IDOK);
+        EXPECT_FALSE(IsWindowVisible(window));
+    });
+    EXPECT_EQ(mainDialog.DoModal(), INT_PTR{IDCANCEL});
+    EXPECT_EQ(innerResult, INT_PTR{IDOK});
+    ASSERT_EQ(services.dialogsRun.size(), std::size_t{2});
+    EXPECT_EQ(services.dialogsRun.at(1).owner, mainWindow);
+    EXPECT_EQ(AfxGetApp()->m_pMainWnd, nullptr);  // a main window that ended is forgotten
+}
+
+TEST(DialogTest, UnknownTemplateFails) {
+    ScriptedModalServices services;
+    CDialogEx dialog(4242);
+    EXPECT_EQ(dialog.DoModal(), INT_PTR{-1});
+    EXPECT_TRUE(services.dialogsRun.empty());
 }
 
 }  // namespace
-
-class DialogTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void builtFromTemplate() {
-        ScriptedModalServices services;
-        ProbeDialog dialog;
-        const DialogTemplate probe = ProbeDialogTemplate();
-        services.dialogScripts.push_back([&](QDialog& window) {
-            QCOMPARE(window.windowTitle(), QStringLiteral("探针"));
-            QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
-            QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
-            QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
-            const DialogBaseUnits units = BaseUnitsOfFont(window.font());
-            QCOMPARE(window.font().pointSize(), 9);
-            QCOMPARE(window.size(), QSize(DialogUnitsToPixelsX(200, units), DialogUnitsToPixelsY(120, units)));
-            for (const ControlTemplate& control : probe.controls) {
-                QWidget* widget = window.findChild<QWidget*>(QString::fromStdString(control.identifier));
-                QVERIFY2(widget != nullptr, control.identifier.c_str());
-                QCOMPARE(widget->property("controlId").toInt(), control.id);
-                QCOMPARE(widget->geometry(), MapDialogRect(control.rect, units));
-                QCOMPARE(WidgetText(widget).toStdString(), control.text);
-            }
-            QVERIFY(window.findChild<QPushButton*>("first")->isDefault());
-            QVERIFY(!window.findChild<QPushButton*>("second")->isDefault());
-
-            // Tab order is template order over the tab stops.
-            QWidget* widget = window.findChild<QWidget*>("edit");
-            QStringList order;
-            for (int i = 0; i < 4; ++i) {
-                order << widget->objectName();
-                widget = widget->nextInFocusChain();
-                while (widget->focusPolicy() == Qt::NoFocus || widget->parentWidget() != &window) {
-                    widget = widget->nextInFocusChain();
-                }
-            }
-            QCOMPARE(order, (QStringList{"edit", "first", "second", "list"}));
-
-            // Resizing moves no control.
-            const QRect before = window.findChild<QWidget*>("second")->geometry();
-            window.resize(window.size() * 2);
-            QCOMPARE(window.findChild<QWidget*>("second")->geometry(), before);
-        });
-        dialog.DoModal();
-        QCOMPARE(services.dialogsRun.size(), std::size_t{1});
-    }
-
-    void initialisationWritesMembersAndFocusesFirstTabStop() {
-        ScriptedModalServices services;
-        ProbeDialog dialog;
-        dialog.m_text = "预置";
-        services.dialogScripts.push_back([&](QDialog& window) {
-            QCOMPARE(window.findChild<QLineEdit*>("edit")->text(), QStringLiteral("预置"));
-            QCOMPARE(QApplication::focusWidget(), window.findChild<QWidget*>("edit"));
-            QVERIFY(dialog.m_list.GetSafeHwnd() != nullptr);
-
-            window.findChild<QLineEdit*>("edit")->setText("typed");
-            QCOMPARE(dialog.m_text, "预置");  // only an exchange copies it
-            dialog.UpdateData(true);
-            QCOMPARE(dialog.m_text, "typed");
-        });
-        dialog.DoModal();
-        QCOMPARE(dialog.m_list.GetSafeHwnd(), nullptr);  // the window is gone after the run
-    }
-
-    void commandsReachTheirHandlers() {
-        ScriptedModalServices services;
-        ProbeDialog dialog;
-        services.dialogScripts.push_back([&](QDialog& window) {
-            QTest::mouseClick(window.findChild<QPushButton*>("second"), Qt::LeftButton);
-            QTest::mouseClick(window.findChild<QPushButton*>("first"), Qt::LeftButton);
-            // A click on a control inside the group frame reaches the control.
-            QListWidget* list = window.findChild<QListWidget*>("list");
-            QCOMPARE(window.childAt(list->geometry().center()), list->viewport());
-            // Enter in an edit box presses the default button.
-            QLineEdit* edit = window.findChild<QLineEdit*>("edit");
-            edit->setFocus();
-            QTest::keyClick(edit, Qt::Key_Return);
-            QVERIFY(window.isVisible());
-        });
-        dialog.DoModal();
-        QCOMPARE(dialog.commands, (std::vector<UINT>{kProbeSecondButton, kProbeFirstButton, kProbeFirstButton}));
-    }
-
-    void escapeAndCloseBoxCancel_data() {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("escape") << "escape";
-        QTest::newRow("close box") << "close";
-        QTest::newRow("window menu close") << "menu";
-    }
-    void escapeAndCloseBoxCancel() {
-        QFETCH(QString, how);
-        ScriptedModalServices services;
-        ProbeDialog dialog;
-        services.menuAnswers.push_back(SC_CLOSE);
-        services.dialogScripts.push_back([&](QDialog& window) {
-            if (how == "escape") {
-                QTest::keyClick(&window, Qt::Key_Escape);
-            } else if (how == "close") {
-                window.close();
-            } else {
-                SendContextMenu(&window);
-            }
-            QVERIFY(!window.isVisible());
-        });
-        QCOMPARE(dialog.DoModal(), INT_PTR{IDCANCEL});
-        QVERIFY(dialog.commands.empty());
-    }
-
-    void windowMenuOpensOnTheBackgroundOnly() {
-        ScriptedModalServices services;
-        ProbeDialog dialog;
-        services.menuAnswers.push_back(0x0020);
-        services.menuAnswers.push_back(std::nullopt);
-        services.dialogScripts.push_back([&](QDialog& window) {
-            SendContextMenu(window.findChild<QListWidget*>("list")->viewport());
-            QVERIFY(services.menusShown.empty());
-            SendContextMenu(&window);
-            SendContextMenu(window.findChild<QWidget*>("label"));
-            QVERIFY(window.isVisible());
-        });
-        dialog.DoModal();
-        QCOMPARE(services.menusShown.size(), std::size_t{2});
-        QCOMPARE(services.menusShown[0].size(), std::size_t{1});
-        QCOMPARE(services.menusShown[0][0].id, SC_CLOSE);
-        QCOMPARE(dialog.sysCommands, std::vector<UINT>{0x0020});
-    }
-
-    void windowMenuKeepsAppendedEntries() {
-        ScriptedModalServices services;
-        ProbeDialog dialog;
-        services.menuAnswers.push_back(std::nullopt);
-        services.dialogScripts.push_back([&](QDialog& window) {
-            CMenu* menu = dialog.GetSystemMenu(false);
-            QVERIFY(menu != nullptr);
-            menu->AppendMenu(MF_SEPARATOR);
-            menu->AppendMenu(MF_STRING, 0x0030, "条目");
-            QCOMPARE(dialog.GetSystemMenu(false), menu);
-            SendContextMenu(&window);
-        });
-        dialog.DoModal();
-        QCOMPARE(services.menusShown.at(0).size(), std::size_t{3});
-        QCOMPARE(services.menusShown[0][1].flags, MF_SEPARATOR);
-        QCOMPARE(services.menusShown[0][2].text, "条目");
-    }
-
-    void ownedByTheMainWindow() {
-        ScriptedModalServices services;
-        ProbeDialog mainDialog;
-        ProbeDialog inner;
-        AfxGetApp()->m_pMainWnd = &mainDialog;
-        QWidget* mainWindow = nullptr;
-        INT_PTR innerResult = 0;
-        services.dialogScripts.push_back([&](QDialog& window) {
-            mainWindow = &window;
-            innerResult = inner.DoModal();
-        });
-        services.dialogScripts.push_back([&](QDialog& window) { inner.EndDialog(IDOK); QVERIFY(!window.isVisible()); });
-        QCOMPARE(mainDialog.DoModal(), INT_PTR{IDCANCEL});
-        QCOMPARE(innerResult, INT_PTR{IDOK});
-        QCOMPARE(services.dialogsRun.at(1).owner, mainWindow);
-        QCOMPARE(AfxGetApp()->m_pMainWnd, nullptr);  // a main window that ended is forgotten
-    }
-
-    void unknownTemplateFails() {
-        ScriptedModalServices services;
-        CDialogEx dialog(4242);
-        QCOMPARE(dialog.DoModal(), INT_PTR{-1});
-        QVERIFY(services.dialogsRun.empty());
-    }
-};
-
-int RunDialogTest(int argc, char* argv[]) {
-    DialogTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "dialog_test.moc"

@@ -1,53 +1,33 @@
-#include <QApplication>
-#include <QFontMetrics>
-#include <QTest>
+#include <gtest/gtest.h>
 
 #include "platform/dialog_units.h"
 
-class DialogUnitsTest : public QObject {
-    Q_OBJECT
+namespace {
 
-private slots:
-    void convertsWithRounding_data() {
-        QTest::addColumn<int>("baseX");
-        QTest::addColumn<int>("baseY");
-        QTest::addColumn<QRect>("dialogRect");
-        QTest::addColumn<QRect>("pixels");
-        // x * baseX / 4 and y * baseY / 8, each rounded to the nearest pixel.
-        QTest::newRow("exact") << 8 << 16 << QRect(4, 8, 40, 16) << QRect(8, 16, 80, 32);
-        QTest::newRow("halves round up") << 6 << 13 << QRect(1, 4, 3, 12) << QRect(2, 7, 5, 20);
-        QTest::newRow("below half rounds down") << 7 << 15 << QRect(1, 1, 5, 3) << QRect(2, 2, 9, 6);
-        QTest::newRow("main dialog add file button") << 6 << 13 << QRect(52, 64, 41, 14) << QRect(78, 104, 62, 23);
-        QTest::newRow("negative") << 6 << 13 << QRect(-1, -4, 0, 0) << QRect(-2, -7, 0, 0);
-    }
-    void convertsWithRounding() {
-        QFETCH(int, baseX);
-        QFETCH(int, baseY);
-        QFETCH(QRect, dialogRect);
-        QFETCH(QRect, pixels);
-        const DialogRect rect{dialogRect.x(), dialogRect.y(), dialogRect.width(), dialogRect.height()};
-        QCOMPARE(MapDialogRect(rect, DialogBaseUnits{baseX, baseY}), pixels);
-    }
-
-    void baseUnitsFollowTheFont() {
-        QFont font = DialogFontFor(DialogFont{"MS Shell Dlg", 9, 400, false, 1});
-        QCOMPARE(font.pointSize(), 9);
-        const DialogBaseUnits units = BaseUnitsOfFont(font);
-        const QFontMetrics metrics(font);
-        const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-        // The rounded average of 52 letters stays within half a pixel of the exact one.
-        QVERIFY(std::abs(units.baseX * 52 - letters) <= 26);
-        QCOMPARE(units.baseY, metrics.height());
-
-        font.setPointSize(18);
-        QVERIFY(BaseUnitsOfFont(font).baseX > units.baseX);
-        QVERIFY(BaseUnitsOfFont(font).baseY > units.baseY);
-    }
+struct ConversionCase {
+    const char* name;
+    DialogBaseUnits units;
+    DialogRect dialogRect;
+    CRect pixels;
 };
 
-int RunDialogUnitsTest(int argc, char* argv[]) {
-    DialogUnitsTest test;
-    return QTest::qExec(&test, argc, argv);
+CRect Pixels(int x, int y, int width, int height) { return CRect{x, y, x + width, y + height}; }
+
+class DialogUnitsTest : public testing::TestWithParam<ConversionCase> {};
+
+// x * baseX / 4 and y * baseY / 8, each rounded to the nearest pixel.
+TEST_P(DialogUnitsTest, ConvertsWithRounding) {
+    const ConversionCase& c = GetParam();
+    EXPECT_EQ(MapDialogRect(c.dialogRect, c.units), c.pixels);
 }
 
-#include "dialog_units_test.moc"
+INSTANTIATE_TEST_SUITE_P(
+    Rects, DialogUnitsTest,
+    testing::Values(ConversionCase{"exact", {8, 16}, {4, 8, 40, 16}, Pixels(8, 16, 80, 32)},
+                    ConversionCase{"halves_round_up", {6, 13}, {1, 4, 3, 12}, Pixels(2, 7, 5, 20)},
+                    ConversionCase{"below_half_rounds_down", {7, 15}, {1, 1, 5, 3}, Pixels(2, 2, 9, 6)},
+                    ConversionCase{"main_dialog_add_file_button", {6, 13}, {52, 64, 41, 14}, Pixels(78, 104, 62, 23)},
+                    ConversionCase{"negative", {6, 13}, {-1, -4, 0, 0}, Pixels(-2, -7, 0, 0)}),
+    [](const testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

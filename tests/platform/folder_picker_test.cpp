@@ -1,4 +1,6 @@
-#include <QTest>
+#include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "platform/folder_picker.h"
 #include "scripted_modal_services.h"
@@ -14,74 +16,62 @@ int SelectFromData(FolderPickerWindow* picker, UINT message, LPARAM, LPARAM data
 
 void FreeList(PIDLIST_ABSOLUTE list) {
     IMalloc* allocator = nullptr;
-    QVERIFY(SUCCEEDED(SHGetMalloc(&allocator)));
+    ASSERT_TRUE(SUCCEEDED(SHGetMalloc(&allocator)));
     allocator->Free(list);
     allocator->Release();
 }
 
-}  // namespace
+TEST(FolderPickerTest, CallbackPreselectsAndAnswerConverts) {
+    ScriptedModalServices services;
+    services.folderAnswers.push_back("/srv/固件/pkg");
+    std::vector<char> buffer(MAX_PATH, '\0');
+    const std::string initial = "/srv/out/UserApp.bin";
+    BROWSEINFOA info;
+    info.pszDisplayName = buffer.data();
+    info.lpszTitle = "请选择文件夹";
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    info.lpfn = SelectFromData;
+    info.lParam = reinterpret_cast<LPARAM>(initial.c_str());
+    PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(std::string(buffer.data()), "pkg");  // the display name
 
-class FolderPickerTest : public QObject {
-    Q_OBJECT
+    const FolderPickerRequest& request = services.folderRequests.at(0).request;
+    EXPECT_EQ(request.title, "请选择文件夹");
+    EXPECT_TRUE(request.fileSystemOnly);
+    EXPECT_EQ(request.initialSelection, initial);
 
-private slots:
-    void callbackPreselectsAndAnswerConverts() {
-        ScriptedModalServices services;
-        services.folderAnswers.push_back("/srv/固件/pkg");
-        std::vector<char> buffer(MAX_PATH, '\0');
-        const std::string initial = "/srv/out/UserApp.bin";
-        BROWSEINFOA info;
-        info.pszDisplayName = buffer.data();
-        info.lpszTitle = "请选择文件夹";
-        info.ulFlags = BIF_RETURNONLYFSDIRS;
-        info.lpfn = SelectFromData;
-        info.lParam = reinterpret_cast<LPARAM>(initial.c_str());
-        PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
-        QVERIFY(list != nullptr);
-        QCOMPARE(std::string(buffer.data()), "pkg");  // the display name
-
-        const FolderPickerRequest& request = services.folderRequests.at(0).request;
-        QCOMPARE(request.title, "请选择文件夹");
-        QVERIFY(request.fileSystemOnly);
-        QCOMPARE(request.initialSelection, initial);
-
-        QVERIFY(SHGetPathFromIDListA(list, buffer.data()));
-        QCOMPARE(std::string(buffer.data()), "/srv/固件/pkg");
-        FreeList(list);
-    }
-
-    void withoutCallbackNothingIsPreselected() {
-        ScriptedModalServices services;
-        services.folderAnswers.push_back(std::nullopt);
-        BROWSEINFOA info;
-        QCOMPARE(SHBrowseForFolderA(&info), nullptr);
-        QCOMPARE(services.folderRequests.at(0).request.initialSelection, "");
-        QVERIFY(!services.folderRequests.at(0).request.fileSystemOnly);
-    }
-
-    void pathThatDoesNotFitFails() {
-        ScriptedModalServices services;
-        services.folderAnswers.push_back("/" + std::string(MAX_PATH - 1, 'd'));
-        services.folderAnswers.push_back("/" + std::string(MAX_PATH - 2, 'd'));
-        std::vector<char> buffer(MAX_PATH, 'x');
-        BROWSEINFOA info;
-        info.pszDisplayName = buffer.data();
-
-        PIDLIST_ABSOLUTE tooLong = SHBrowseForFolderA(&info);
-        QVERIFY(!SHGetPathFromIDListA(tooLong, buffer.data()));
-        QCOMPARE(buffer[0], '\0');
-        FreeList(tooLong);
-
-        PIDLIST_ABSOLUTE fits = SHBrowseForFolderA(&info);
-        QVERIFY(SHGetPathFromIDListA(fits, buffer.data()));
-        QCOMPARE(std::strlen(buffer.data()), std::size_t(MAX_PATH - 1));
-        FreeList(fits);
-    }
-};
-
-int RunFolderPickerTest(int argc, char* argv[]) {
-    FolderPickerTest test;
-    return QTest::qExec(&test, argc, argv);
+    EXPECT_TRUE(SHGetPathFromIDListA(list, buffer.data()));
+    EXPECT_EQ(std::string(buffer.data()), "/srv/固件/pkg");
+    FreeList(list);
 }
 
-#include "folder_picker_test.moc"
+TEST(FolderPickerTest, WithoutCallbackNothingIsPreselected) {
+    ScriptedModalServices services;
+    services.folderAnswers.push_back(std::nullopt);
+    BROWSEINFOA info;
+    EXPECT_EQ(SHBrowseForFolderA(&info), nullptr);
+    EXPECT_EQ(services.folderRequests.at(0).request.initialSelection, "");
+    EXPECT_FALSE(services.folderRequests.at(0).request.fileSystemOnly);
+}
+
+TEST(FolderPickerTest, PathThatDoesNotFitFails) {
+    ScriptedModalServices services;
+    services.folderAnswers.push_back("/" + std::string(MAX_PATH - 1, 'd'));
+    services.folderAnswers.push_back("/" + std::string(MAX_PATH - 2, 'd'));
+    std::vector<char> buffer(MAX_PATH, 'x');
+    BROWSEINFOA info;
+    info.pszDisplayName = buffer.data();
+
+    PIDLIST_ABSOLUTE tooLong = SHBrowseForFolderA(&info);
+    EXPECT_FALSE(SHGetPathFromIDListA(tooLong, buffer.data()));
+    EXPECT_EQ(buffer[0], '\0');
+    FreeList(tooLong);
+
+    PIDLIST_ABSOLUTE fits = SHBrowseForFolderA(&info);
+    EXPECT_TRUE(SHGetPathFromIDListA(fits, buffer.data()));
+    EXPECT_EQ(std::strlen(buffer.data()), std::size_t(MAX_PATH - 1));
+    FreeList(fits);
+}
+
+}  // namespace

@@ -1,7 +1,10 @@
-#include <QListWidget>
-#include <QTest>
+#include <functional>
+
+#include <gtest/gtest.h>
 
 #include "platform/list_box.h"
+#include "probe_dialog.h"
+#include "scripted_modal_services.h"
 
 namespace {
 
@@ -22,127 +25,139 @@ std::vector<std::string> Texts(const CListBox& list) {
     return texts;
 }
 
-}  // namespace
+// Runs `actions` on the probe dialog's list box while the dialog is shown;
+// the list box is the one the dialog built from its template.
+void WithProbeList(ProbeDialog& dialog, const std::function<void(CListBox&)>& actions) {
+    ScriptedModalServices services;
+    services.dialogScripts.push_back([&](HWND) {
+        ASSERT_NE(dialog.m_list.GetSafeHwnd(), nullptr);
+        actions(dialog.m_list);
+    });
+    dialog.DoModal();
+    ASSERT_EQ(services.dialogsRun.size(), std::size_t{1});
+}
 
-class ListBoxTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void insertUsesIndexSemantics() {
-        QListWidget widget;
-        CListBox list;
-        QVERIFY(list.Attach(&widget));
-        QCOMPARE(list.GetCount(), 0);
-        QCOMPARE(list.InsertString(list.GetCount(), "b"), 0);
-        QCOMPARE(list.InsertString(list.GetCount(), "c"), 1);
-        QCOMPARE(list.InsertString(0, "a"), 0);
-        QCOMPARE(list.InsertString(-1, "d"), 3);
-        QCOMPARE(list.InsertString(5, "beyond the end"), LB_ERR);
-        QCOMPARE(list.InsertString(list.GetCount(), "c"), 4);  // the same text twice is two items
-        QCOMPARE(Texts(list), (std::vector<std::string>{"a", "b", "c", "d", "c"}));
+TEST(ListBoxTest, InsertUsesIndexSemantics) {
+    ProbeDialog dialog;
+    WithProbeList(dialog, [](CListBox& list) {
+        EXPECT_EQ(list.GetCount(), 0);
+        EXPECT_EQ(list.InsertString(list.GetCount(), "b"), 0);
+        EXPECT_EQ(list.InsertString(list.GetCount(), "c"), 1);
+        EXPECT_EQ(list.InsertString(0, "a"), 0);
+        EXPECT_EQ(list.InsertString(-1, "d"), 3);
+        EXPECT_EQ(list.InsertString(5, "beyond the end"), LB_ERR);
+        EXPECT_EQ(list.InsertString(list.GetCount(), "c"), 4);  // the same text twice is two items
+        EXPECT_EQ(Texts(list), (std::vector<std::string>{"a", "b", "c", "d", "c"}));
         std::string text;
-        QCOMPARE(list.GetText(5, text), LB_ERR);
-        QCOMPARE(list.GetText(-1, text), LB_ERR);
-        QCOMPARE(list.GetText(0, text), 1);
-    }
+        EXPECT_EQ(list.GetText(5, text), LB_ERR);
+        EXPECT_EQ(list.GetText(-1, text), LB_ERR);
+        EXPECT_EQ(list.GetText(0, text), 1);
+    });
+}
 
-    void unattachedListFails() {
-        CListBox list;
-        QCOMPARE(list.GetCount(), LB_ERR);
-        QCOMPARE(list.InsertString(0, "x"), LB_ERR);
-        QCOMPARE(list.GetCurSel(), LB_ERR);
-        QCOMPARE(list.DeleteString(0), LB_ERR);
-    }
+TEST(ListBoxTest, UnattachedListFails) {
+    CListBox list;
+    EXPECT_EQ(list.GetCount(), LB_ERR);
+    EXPECT_EQ(list.InsertString(0, "x"), LB_ERR);
+    EXPECT_EQ(list.GetCurSel(), LB_ERR);
+    EXPECT_EQ(list.DeleteString(0), LB_ERR);
+}
 
-    void itemDataStaysWithItsItem() {
-        QListWidget widget;
-        CListBox list;
-        list.Attach(&widget);
+TEST(ListBoxTest, ItemDataStaysWithItsItem) {
+    ProbeDialog dialog;
+    WithProbeList(dialog, [](CListBox& list) {
         list.InsertString(-1, "first");
         list.SetItemDataPtr(0, std::make_unique<std::int32_t>(1));
         list.InsertString(-1, "second");
         list.SetItemDataPtr(1, std::make_unique<std::int32_t>(2));
         list.InsertString(0, "front");  // moves both down
-        QCOMPARE(list.GetItemDataPtr(0), nullptr);
-        QCOMPARE(*static_cast<std::int32_t*>(list.GetItemDataPtr(1)), 1);
-        QCOMPARE(*static_cast<std::int32_t*>(list.GetItemDataPtr(2)), 2);
-        QCOMPARE(list.DeleteString(1), 2);
-        QCOMPARE(*static_cast<std::int32_t*>(list.GetItemDataPtr(1)), 2);
-        QCOMPARE(list.GetItemDataPtr(7), nullptr);
-        QCOMPARE(list.SetItemDataPtr(7, std::make_unique<std::int32_t>(0)), LB_ERR);
-    }
+        EXPECT_EQ(list.GetItemDataPtr(0), nullptr);
+        EXPECT_EQ(*static_cast<std::int32_t*>(list.GetItemDataPtr(1)), 1);
+        EXPECT_EQ(*static_cast<std::int32_t*>(list.GetItemDataPtr(2)), 2);
+        EXPECT_EQ(list.DeleteString(1), 2);
+        EXPECT_EQ(*static_cast<std::int32_t*>(list.GetItemDataPtr(1)), 2);
+        EXPECT_EQ(list.GetItemDataPtr(7), nullptr);
+        EXPECT_EQ(list.SetItemDataPtr(7, std::make_unique<std::int32_t>(0)), LB_ERR);
+    });
+}
 
-    void deleteKeepsOrDropsSelection_data() {
-        QTest::addColumn<int>("selected");
-        QTest::addColumn<int>("deleted");
-        QTest::addColumn<int>("result");
-        QTest::addColumn<int>("selectedAfter");
-        QTest::addColumn<QStringList>("itemsAfter");
-        QTest::newRow("selected item deleted") << 1 << 1 << 2 << LB_ERR << QStringList{"a", "c"};
-        QTest::newRow("last item deleted") << 2 << 2 << 2 << LB_ERR << QStringList{"a", "b"};
-        QTest::newRow("item above the selection") << 2 << 0 << 2 << 1 << QStringList{"b", "c"};
-        QTest::newRow("item below the selection") << 0 << 2 << 2 << 0 << QStringList{"a", "b"};
-        QTest::newRow("nothing selected") << -1 << 0 << 2 << LB_ERR << QStringList{"b", "c"};
-        QTest::newRow("bad index") << 1 << 3 << LB_ERR << 1 << QStringList{"a", "b", "c"};
-    }
-    void deleteKeepsOrDropsSelection() {
-        QFETCH(int, selected);
-        QFETCH(int, deleted);
-        QFETCH(int, result);
-        QFETCH(int, selectedAfter);
-        QFETCH(QStringList, itemsAfter);
-        QListWidget widget;
-        CListBox list;
-        list.Attach(&widget);
+struct DeleteCase {
+    const char* name;
+    int selected;
+    int deleted;
+    int result;
+    int selectedAfter;
+    std::vector<std::string> itemsAfter;
+};
+
+class ListBoxDeleteTest : public testing::TestWithParam<DeleteCase> {};
+
+TEST_P(ListBoxDeleteTest, DeleteKeepsOrDropsSelection) {
+    const DeleteCase& c = GetParam();
+    ProbeDialog dialog;
+    WithProbeList(dialog, [&](CListBox& list) {
         for (const char* text : {"a", "b", "c"}) {
             list.InsertString(-1, text);
         }
-        list.SetCurSel(selected);
-        QCOMPARE(list.GetCurSel(), selected < 0 ? LB_ERR : selected);
-        QCOMPARE(list.DeleteString(deleted), result);
-        QCOMPARE(list.GetCurSel(), selectedAfter);
-        QStringList items;
-        for (const std::string& text : Texts(list)) {
-            items << QString::fromStdString(text);
-        }
-        QCOMPARE(items, itemsAfter);
-    }
+        list.SetCurSel(c.selected);
+        EXPECT_EQ(list.GetCurSel(), c.selected < 0 ? LB_ERR : c.selected);
+        EXPECT_EQ(list.DeleteString(c.deleted), c.result);
+        EXPECT_EQ(list.GetCurSel(), c.selectedAfter);
+        EXPECT_EQ(Texts(list), c.itemsAfter);
+    });
+}
 
-    void itemDataReleasedWithItem_data() {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("delete") << "delete";
-        QTest::newRow("reset") << "reset";
-        QTest::newRow("list box destroyed") << "destroyed";
-    }
-    void itemDataReleasedWithItem() {
-        QFETCH(QString, how);
-        int destroyed = 0;
-        auto widget = std::make_unique<QListWidget>();
-        CListBox list;
-        list.Attach(widget.get());
+INSTANTIATE_TEST_SUITE_P(Deletes, ListBoxDeleteTest,
+                         testing::Values(DeleteCase{"selected_item_deleted", 1, 1, 2, LB_ERR, {"a", "c"}},
+                                         DeleteCase{"last_item_deleted", 2, 2, 2, LB_ERR, {"a", "b"}},
+                                         DeleteCase{"item_above_the_selection", 2, 0, 2, 1, {"b", "c"}},
+                                         DeleteCase{"item_below_the_selection", 0, 2, 2, 0, {"a", "b"}},
+                                         DeleteCase{"nothing_selected", -1, 0, 2, LB_ERR, {"b", "c"}},
+                                         DeleteCase{"bad_index", 1, 3, LB_ERR, 1, {"a", "b", "c"}}),
+                         [](const testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
+
+enum class Release { Delete, Reset, ListBoxDestroyed };
+
+class ListBoxReleaseTest : public testing::TestWithParam<Release> {};
+
+TEST_P(ListBoxReleaseTest, ItemDataReleasedWithItem) {
+    const Release how = GetParam();
+    int destroyed = 0;
+    ProbeDialog dialog;
+    WithProbeList(dialog, [&](CListBox& list) {
         list.InsertString(-1, "a");
         list.InsertString(-1, "b");
         list.SetItemDataPtr(0, std::make_unique<Tracked>(destroyed));
         list.SetItemDataPtr(1, std::make_unique<Tracked>(destroyed));
-        QCOMPARE(destroyed, 0);
-        if (how == "delete") {
+        EXPECT_EQ(destroyed, 0);
+        if (how == Release::Delete) {
             list.DeleteString(0);
-            QCOMPARE(destroyed, 1);
+            EXPECT_EQ(destroyed, 1);
             list.DeleteString(0);
-        } else if (how == "reset") {
+            EXPECT_EQ(destroyed, 2);
+        } else if (how == Release::Reset) {
             list.ResetContent();
-            QCOMPARE(list.GetCount(), 0);
-        } else {
-            widget.reset();
-            QCOMPARE(list.GetSafeHwnd(), nullptr);  // forgets the widget that went away
+            EXPECT_EQ(list.GetCount(), 0);
+            EXPECT_EQ(destroyed, 2);
         }
-        QCOMPARE(destroyed, 2);
-    }
-};
-
-int RunListBoxTest(int argc, char* argv[]) {
-    ListBoxTest test;
-    return QTest::qExec(&test, argc, argv);
+    });
+    // The dialog's end destroys the list box with its window.
+    EXPECT_EQ(dialog.m_list.GetSafeHwnd(), nullptr);  // forgets the window that went away
+    EXPECT_EQ(destroyed, 2);
 }
 
-#include "list_box_test.moc"
+INSTANTIATE_TEST_SUITE_P(Ways, ListBoxReleaseTest,
+                         testing::Values(Release::Delete, Release::Reset, Release::ListBoxDestroyed),
+                         [](const testing::TestParamInfo<Release>& info) {
+                             switch (info.param) {
+                             case Release::Delete:
+                                 return std::string("delete");
+                             case Release::Reset:
+                                 return std::string("reset");
+                             case Release::ListBoxDestroyed:
+                                 break;
+                             }
+                             return std::string("list_box_destroyed");
+                         });
+
+}  // namespace

@@ -35,6 +35,16 @@ inline DialogTemplate ProbeDialogTemplate() {
     return dialog;
 }
 
+// The control at `order` in creation order, which is template order; null
+// past the last.
+inline HWND ControlAt(HWND dialog, int order) {
+    HWND control = GetWindow(dialog, GW_CHILD);
+    for (int i = 0; i < order && control != nullptr; ++i) {
+        control = GetWindow(control, GW_HWNDNEXT);
+    }
+    return control;
+}
+
 class ProbeDialog : public CDialogEx {
 public:
     explicit ProbeDialog(CWnd* parent = nullptr) : CDialogEx(kProbeDialogId, parent) {}

@@ -1,51 +1,49 @@
 #include "scripted_modal_services.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QTest>
+#include <gtest/gtest.h>
 
+#include "platform/dialog_window.h"
 #include "platform/wnd.h"
+#include "test_backend.h"
 
 ScriptedModalServices::ScriptedModalServices() { AfxSetModalServices(this); }
 
 ScriptedModalServices::~ScriptedModalServices() { AfxSetModalServices(nullptr); }
 
-int ScriptedModalServices::RunDialog(QDialog& dialog) {
+int ScriptedModalServices::RunDialog(DialogWindow& window) {
+    const HWND dialog = DialogWindowHandle(window);
     DialogRun run;
-    run.caption = dialog.windowTitle().toStdString();
-    run.owner = dialog.parentWidget();
-    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        run.texts.push_back(WidgetText(child).toStdString());
+    run.caption = WindowText(dialog);
+    run.owner = GetWindow(dialog, GW_OWNER);
+    for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
+        run.texts.push_back(WindowText(control));
     }
     dialogsRun.push_back(run);
 
-    dialog.setResult(0);
-    dialog.show();
-    dialog.activateWindow();
-    if (!QTest::qWaitForWindowActive(&dialog)) {
-        QTest::qFail("dialog window not active", __FILE__, __LINE__);
+    if (!test_backend::ShowDialog(dialog)) {
+        ADD_FAILURE() << "dialog window \"" << run.caption << "\" not active";
     }
     if (!dialogScripts.empty()) {
         DialogScript script = std::move(dialogScripts.front());
         dialogScripts.pop_front();
         script(dialog);
     }
-    if (dialog.isVisible()) {
-        dialog.hide();
+    if (IsWindowVisible(dialog)) {
+        test_backend::HideDialog(dialog);
         return IDCANCEL;
     }
-    return dialog.result();
+    return test_backend::DialogResult(dialog);
 }
 
-int ScriptedModalServices::ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) {
-    messageBoxes.push_back(MessageBoxShown{owner, request, QApplication::overrideCursor() != nullptr});
+int ScriptedModalServices::ShowMessageBox(HWND owner, const MessageBoxRequest& request) {
+    messageBoxes.push_back(MessageBoxShown{owner, request, test_backend::BusyCursorShown()});
     return IDOK;
 }
 
-std::optional<std::string> ScriptedModalServices::PickFolder(QWidget* owner, const FolderPickerRequest& request) {
+std::optional<std::string> ScriptedModalServices::PickFolder(HWND owner, const FolderPickerRequest& request) {
     folderRequests.push_back(FolderRequest{owner, request});
     if (folderAnswers.empty()) {
-        QTest::qFail("folder picker opened without a scripted answer", __FILE__, __LINE__);
+        ADD_FAILURE() << "folder picker opened without a scripted answer";
         return std::nullopt;
     }
     std::optional<std::string> answer = folderAnswers.front();
@@ -53,11 +51,10 @@ std::optional<std::string> ScriptedModalServices::PickFolder(QWidget* owner, con
     return answer;
 }
 
-std::optional<std::vector<std::string>> ScriptedModalServices::PickOpenFiles(QWidget*,
-                                                                            const OpenFileRequest& request) {
+std::optional<std::vector<std::string>> ScriptedModalServices::PickOpenFiles(HWND, const OpenFileRequest& request) {
     fileRequests.push_back(request);
     if (fileAnswers.empty()) {
-        QTest::qFail("file dialog opened without a scripted answer", __FILE__, __LINE__);
+        ADD_FAILURE() << "file dialog opened without a scripted answer";
         return std::nullopt;
     }
     std::optional<std::vector<std::string>> answer = fileAnswers.front();
@@ -65,10 +62,10 @@ std::optional<std::vector<std::string>> ScriptedModalServices::PickOpenFiles(QWi
     return answer;
 }
 
-std::optional<UINT> ScriptedModalServices::TrackMenu(QWidget*, const std::vector<MenuItem>& items, const QPoint&) {
+std::optional<UINT> ScriptedModalServices::TrackMenu(HWND, const std::vector<MenuItem>& items, POINT) {
     menusShown.push_back(items);
     if (menuAnswers.empty()) {
-        QTest::qFail("menu opened without a scripted answer", __FILE__, __LINE__);
+        ADD_FAILURE() << "menu opened without a scripted answer";
         return std::nullopt;
     }
     std::optional<UINT> answer = menuAnswers.front();

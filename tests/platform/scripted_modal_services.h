@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <QPoint>
-
 #include "platform/modal_services.h"
 
 // Modal services that answer from a script and record what they were asked.
@@ -22,22 +20,22 @@ public:
 
     struct DialogRun {
         std::string caption;
-        QWidget* owner = nullptr;
+        HWND owner = nullptr;
         std::vector<std::string> texts;  // texts of the controls, in creation order
     };
     struct FolderRequest {
-        QWidget* owner = nullptr;
+        HWND owner = nullptr;
         FolderPickerRequest request;
     };
     struct MessageBoxShown {
-        QWidget* owner = nullptr;
+        HWND owner = nullptr;
         MessageBoxRequest request;
         bool busyCursor = false;  // an override cursor was set while it was shown
     };
 
     // Runs with the dialog window shown; ending the dialog is up to it. A
     // dialog still open afterwards ends with IDCANCEL.
-    using DialogScript = std::function<void(QDialog&)>;
+    using DialogScript = std::function<void(HWND window)>;
 
     std::deque<DialogScript> dialogScripts;
     std::deque<std::optional<std::string>> folderAnswers;
@@ -50,12 +48,11 @@ public:
     std::vector<OpenFileRequest> fileRequests;
     std::vector<std::vector<MenuItem>> menusShown;
 
-    int RunDialog(QDialog& dialog) override;
-    int ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) override;
-    std::optional<std::string> PickFolder(QWidget* owner, const FolderPickerRequest& request) override;
-    std::optional<std::vector<std::string>> PickOpenFiles(QWidget* owner, const OpenFileRequest& request) override;
-    std::optional<UINT> TrackMenu(QWidget* owner, const std::vector<MenuItem>& items,
-                                  const QPoint& globalPosition) override;
+    int RunDialog(DialogWindow& window) override;
+    int ShowMessageBox(HWND owner, const MessageBoxRequest& request) override;
+    std::optional<std::string> PickFolder(HWND owner, const FolderPickerRequest& request) override;
+    std::optional<std::vector<std::string>> PickOpenFiles(HWND owner, const OpenFileRequest& request) override;
+    std::optional<UINT> TrackMenu(HWND owner, const std::vector<MenuItem>& items, POINT screenPosition) override;
 
     // The texts of the message boxes shown, in order.
     std::vector<std::string> MessageTexts() const;

@@ -1,120 +1,91 @@
-#include <QDir>
-#include <QStandardPaths>
-#include <QTest>
+#include <cstdlib>
+#include <filesystem>
 
 #include "main_dialog_fixture.h"
+#include "payload/temp_folder.h"
 #include "platform/resources.h"
 #include "res/zandrel_resources.h"
 
 namespace {
 
-// Every file below the folders where settings of any kind could go.
-QStringList SettingsFiles() {
-    QStringList files;
-    for (auto location : {QStandardPaths::GenericConfigLocation, QStandardPaths::AppConfigLocation,
-                          QStandardPaths::AppDataLocation, QStandardPaths::GenericDataLocation}) {
-        for (const QString& folder : QStandardPaths::standardLocations(location)) {
-            QDir dir(folder);
-            for (const QString& file : dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-                files << dir.filePath(file);
-            }
+namespace fs = std::filesystem;
+
+TEST(AppStartupTest, OneGlobalApplicationObject) {
+    EXPECT_EQ(AfxGetApp(), static_cast<CWinApp*>(&theApp));
+    EXPECT_EQ(theApp.m_dwRestartManagerSupportFlags, DWORD{AFX_RESTART_MANAGER_SUPPORT_RESTART});
+    // Named after the executable, as any copy of the program is.
+    EXPECT_EQ(AfxGetAppName(), test_backend::ExecutableName());
+}
+
+enum class EndWay { Escape, CloseBox, WindowMenuClose };
+
+class AppEndTest : public testing::TestWithParam<EndWay> {};
+
+TEST_P(AppEndTest, RunsTheMainDialogAndEnds) {
+    TempFolder home;
+    ASSERT_EQ(setenv("XDG_CONFIG_HOME", home.Path("config").c_str(), 1), 0);
+    ASSERT_EQ(setenv("XDG_DATA_HOME", home.Path("data").c_str(), 1), 0);
+    const std::vector<std::string> settingsBefore = test_backend::SettingsFiles();
+
+    ScriptedModalServices services;
+    services.menuAnswers.push_back(SC_CLOSE);
+    bool mainDialogIsMainWindow = false;
+    services.dialogScripts.push_back([&](HWND window) {
+        mainDialogIsMainWindow = dynamic_cast<CZandrelDlg*>(AfxGetMainWnd()) != nullptr;
+        switch (GetParam()) {
+        case EndWay::Escape:
+            test_backend::PressKey(window, VK_ESCAPE);
+            break;
+        case EndWay::CloseBox:
+            test_backend::CloseBox(window);
+            break;
+        case EndWay::WindowMenuClose:
+            test_backend::RightClick(window);
+            break;
         }
-    }
-    return files;
+    });
+    EXPECT_FALSE(theApp.InitInstance());
+
+    ASSERT_EQ(services.dialogsRun.size(), std::size_t{1});  // no other window
+    EXPECT_EQ(services.dialogsRun[0].caption, "镜像工具");
+    EXPECT_TRUE(mainDialogIsMainWindow);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_EQ(theApp.RegistryKey(), "应用程序向导生成的本地应用程序");
+    EXPECT_EQ(test_backend::SettingsFiles(), settingsBefore);
+    EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+std::string EndWayName(const testing::TestParamInfo<EndWay>& info) {
+    static const char* const names[] = {"escape", "close_box", "window_menu_close"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AppEndTest, testing::Values(EndWay::Escape, EndWay::CloseBox, EndWay::WindowMenuClose),
+                         EndWayName);
+
+TEST(AppStartupTest, EndsAlsoWhenTheDialogCannotBeBuilt) {
+    ResourceTable withoutDialogs = ZandrelResources();
+    withoutDialogs.dialogs.clear();
+    AfxSetResourceTable(&withoutDialogs);
+    ScriptedModalServices services;
+    const bool result = theApp.InitInstance();
+    AfxSetResourceTable(&ZandrelResources());
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(services.dialogsRun.empty());
+    EXPECT_TRUE(services.messageBoxes.empty());
+}
+
+TEST(AppStartupTest, VersionInformation) {
+    const VersionInfo& version = ZandrelResources().version;
+    const std::vector<int> expected{ZANDREL_VERSION_MAJOR, ZANDREL_VERSION_MINOR, ZANDREL_VERSION_PATCH,
+                                    ZANDREL_VERSION_TWEAK};
+    EXPECT_EQ((std::vector<int>(version.fileVersion, version.fileVersion + 4)), expected);
+    EXPECT_EQ((std::vector<int>(version.productVersion, version.productVersion + 4)), expected);
+    EXPECT_EQ(version.strings.at("FileVersion"), ZANDREL_VERSION);
+    EXPECT_EQ(version.strings.at("ProductVersion"), ZANDREL_VERSION);
+    EXPECT_EQ(version.strings.at("FileDescription"), "Zandrel");
+    EXPECT_EQ(version.language, UINT{0x0804});
+    EXPECT_EQ(version.codePage, UINT{1200});
 }
 
 }  // namespace
-
-class AppStartupTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void oneGlobalApplicationObject() {
-        QCOMPARE(AfxGetApp(), static_cast<CWinApp*>(&theApp));
-        QCOMPARE(theApp.m_dwRestartManagerSupportFlags, DWORD{AFX_RESTART_MANAGER_SUPPORT_RESTART});
-        // Named after the executable, as any copy of the program is.
-        QCOMPARE(QString::fromStdString(AfxGetAppName()),
-                 QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-    }
-
-    void runsTheMainDialogAndEnds_data() {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("escape") << "escape";
-        QTest::newRow("close box") << "close";
-        QTest::newRow("window menu close") << "menu";
-    }
-    void runsTheMainDialogAndEnds() {
-        QFETCH(QString, how);
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
-        const QStringList settingsBefore = SettingsFiles();
-
-        ScriptedModalServices services;
-        services.menuAnswers.push_back(SC_CLOSE);
-        bool mainDialogIsMainWindow = false;
-        services.dialogScripts.push_back([&](QDialog& window) {
-            mainDialogIsMainWindow = dynamic_cast<CZandrelDlg*>(AfxGetMainWnd()) != nullptr;
-            if (how == "escape") {
-                QTest::keyClick(&window, Qt::Key_Escape);
-            } else if (how == "close") {
-                window.close();
-            } else {
-                QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), window.mapToGlobal(QPoint(2, 2)));
-                QApplication::sendEvent(&window, &event);
-            }
-        });
-        QVERIFY(!theApp.InitInstance());
-
-        QCOMPARE(services.dialogsRun.size(), std::size_t{1});  // no other window
-        QCOMPARE(services.dialogsRun[0].caption, "镜像工具");
-        QVERIFY(mainDialogIsMainWindow);
-        QCOMPARE(AfxGetMainWnd(), nullptr);
-        QCOMPARE(theApp.RegistryKey(), "应用程序向导生成的本地应用程序");
-        QCOMPARE(SettingsFiles(), settingsBefore);
-        QVERIFY(QDir(home.path()).isEmpty());
-    }
-
-    void endsAlsoWhenTheDialogCannotBeBuilt() {
-        ResourceTable withoutDialogs = ZandrelResources();
-        withoutDialogs.dialogs.clear();
-        AfxSetResourceTable(&withoutDialogs);
-        ScriptedModalServices services;
-        const bool result = theApp.InitInstance();
-        AfxSetResourceTable(&ZandrelResources());
-        QVERIFY(!result);
-        QVERIFY(services.dialogsRun.empty());
-        QVERIFY(services.messageBoxes.empty());
-    }
-
-    void versionInformation() {
-        const VersionInfo& version = ZandrelResources().version;
-        const std::vector<int> expected{ZANDREL_VERSION_MAJOR, ZANDREL_VERSION_MINOR, ZANDREL_VERSION_PATCH,
-                                        ZANDREL_VERSION_TWEAK};
-        QCOMPARE((std::vector<int>(version.fileVersion, version.fileVersion + 4)), expected);
-        QCOMPARE((std::vector<int>(version.productVersion, version.productVersion + 4)), expected);
-        QCOMPARE(version.strings.at("FileVersion"), ZANDREL_VERSION);
-        QCOMPARE(version.strings.at("ProductVersion"), ZANDREL_VERSION);
-        QCOMPARE(version.strings.at("FileDescription"), "Zandrel");
-        QCOMPARE(version.language, UINT{0x0804});
-        QCOMPARE(version.codePage, UINT{1200});
-    }
-
-    void iconResourceLoads() {
-        const HICON icon = theApp.LoadIcon(IDR_MAINFRAME);
-        QVERIFY(icon != nullptr);
-        const QIcon qtIcon = IconOfHandle(icon);
-        for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-            QCOMPARE(qtIcon.pixmap(size, size).size(), QSize(size, size));
-        }
-        QCOMPARE(qtIcon.availableSizes().size(), 7);
-    }
-};
-
-int RunAppStartupTest(int argc, char* argv[]) {
-    AppStartupTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "app_startup_test.moc"

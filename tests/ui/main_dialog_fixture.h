@@ -6,14 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include <QDialog>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
+#include <gtest/gtest.h>
 
 #include "res/resource.h"
 #include "scripted_modal_services.h"
+#include "test_backend.h"
 #include "ui/zandrel_app.h"
 #include "ui/zandrel_dlg.h"
 
@@ -22,6 +19,9 @@ struct ListItem {
     std::string path;
     std::int32_t kind;
     friend bool operator==(const ListItem&, const ListItem&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const ListItem& item) {
+        return out << "{" << item.path << ", " << item.kind << "}";
+    }
 };
 
 inline std::vector<ListItem> ListItems(const CZandrelDlg& dialog) {
@@ -39,52 +39,41 @@ inline constexpr std::int32_t kDirectory = static_cast<std::int32_t>(SourceKind:
 inline constexpr std::int32_t kFile = static_cast<std::int32_t>(SourceKind::File);
 
 // The main dialog, run modally as the application runs it, with the test's
-// actions as the operator's.
+// actions as the operator's, addressed by control identifier.
 class MainDialogRun {
 public:
     explicit MainDialogRun(ScriptedModalServices& services) : m_services(services) {}
 
     // Runs `actions` while the dialog is shown; the dialog then ends.
-    INT_PTR Run(std::function<void(CZandrelDlg&, QDialog&)> actions) {
+    INT_PTR Run(std::function<void(CZandrelDlg&, HWND window)> actions) {
         theApp.m_pMainWnd = &m_dialog;
-        m_services.dialogScripts.push_front([this, actions = std::move(actions)](QDialog& window) {
-            m_window = &window;
-            actions(m_dialog, window);
-        });
+        m_services.dialogScripts.push_front(
+            [this, actions = std::move(actions)](HWND window) { actions(m_dialog, window); });
         return m_dialog.DoModal();
     }
 
     void Click(int id) {
-        auto* button = qobject_cast<QPushButton*>(m_dialog.GetDlgItem(id));
-        QVERIFY(button != nullptr);
-        QTest::mouseClick(button, Qt::LeftButton);
+        const HWND button = m_dialog.GetDlgItem(id);
+        ASSERT_NE(button, nullptr) << "control " << id;
+        test_backend::Click(button);
     }
 
     // Types into an edit box as the operator does: replaces its text.
-    void Type(int id, const QString& text) {
-        auto* edit = qobject_cast<QLineEdit*>(m_dialog.GetDlgItem(id));
-        QVERIFY(edit != nullptr);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
+    void Type(int id, const std::string& text) {
+        const HWND edit = m_dialog.GetDlgItem(id);
+        ASSERT_NE(edit, nullptr) << "control " << id;
+        test_backend::Type(edit, text);
     }
 
-    QString EditText(int id) const {
-        auto* edit = qobject_cast<QLineEdit*>(m_dialog.GetDlgItem(id));
-        return edit != nullptr ? edit->text() : QString();
-    }
+    void PressKey(int id, UINT virtualKey) { test_backend::PressKey(m_dialog.GetDlgItem(id), virtualKey); }
 
-    void Select(int index) {
-        auto* list = qobject_cast<QListWidget*>(m_dialog.GetDlgItem(IDC_LIST_SOURCES));
-        QVERIFY(list != nullptr);
-        const QRect rect = list->visualItemRect(list->item(index));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    }
+    std::string EditText(int id) const { return m_dialog.GetDlgItemText(id); }
+
+    void Select(int index) { test_backend::ClickListItem(m_dialog.GetDlgItem(IDC_LIST_SOURCES), index); }
 
     CZandrelDlg& dialog() { return m_dialog; }
 
 private:
     ScriptedModalServices& m_services;
     CZandrelDlg m_dialog;
-    QDialog* m_window = nullptr;
 };

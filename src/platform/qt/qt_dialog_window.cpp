@@ -1,4 +1,4 @@
-#include "platform/dialog_window.h"
+#include "platform/qt/qt_dialog_window.h"
 
 #include <QContextMenuEvent>
 #include <QGroupBox>
@@ -7,24 +7,36 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "platform/dialog.h"
+#include "platform/qt/qt_dialog_font.h"
+#include "platform/qt/qt_icon.h"
+#include "platform/qt/qt_widgets.h"
 #include "platform/resources.h"
 #include "platform/window_styles.h"
 
-DialogWindow::DialogWindow(CDialogEx& dialog, QWidget* owner) : QDialog(owner), m_dialog(dialog) {}
+DialogWindow::DialogWindow(DialogWindowEvents& events, QWidget* owner) : QDialog(owner), m_events(events) {}
 
-void DialogWindow::reject() { m_dialog.OnCmdMsg(IDCANCEL); }
+void DialogWindow::reject() { m_events.OnWindowCommand(IDCANCEL); }
 
-void DialogWindow::accept() { m_dialog.OnCmdMsg(IDOK); }
+void DialogWindow::accept() { m_events.OnWindowCommand(IDOK); }
 
-void DialogWindow::paintEvent(QPaintEvent* event) { m_dialog.DispatchPaint(event); }
+void DialogWindow::PaintDefault() {
+    if (m_paintEvent != nullptr) {
+        QDialog::paintEvent(m_paintEvent);
+    }
+}
+
+void DialogWindow::paintEvent(QPaintEvent* event) {
+    m_paintEvent = event;
+    m_events.OnWindowPaint();
+    m_paintEvent = nullptr;
+}
 
 void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
     // Only the background opens the window menu; labels and frames are
     // background too.
     QWidget* child = childAt(event->pos());
     if (child == nullptr || qobject_cast<QLabel*>(child) != nullptr || qobject_cast<QGroupBox*>(child) != nullptr) {
-        m_dialog.OpenWindowMenu(event->globalPos());
+        m_events.OnWindowContextMenu(POINT{event->globalPos().x(), event->globalPos().y()});
         event->accept();
         return;
     }
@@ -33,7 +45,7 @@ void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
 
 namespace {
 
-QWidget* BuildButton(const ControlTemplate& control, CDialogEx& dialog, QWidget* parent) {
+QWidget* BuildButton(const ControlTemplate& control, DialogWindowEvents& events, QWidget* parent) {
     if ((control.style & BS_TYPEMASK) == BS_GROUPBOX) {
         auto* group = new QGroupBox(QString::fromStdString(control.text), parent);
         // A group frame lets the clicks on the controls it frames through,
@@ -44,7 +56,7 @@ QWidget* BuildButton(const ControlTemplate& control, CDialogEx& dialog, QWidget*
     auto* button = new QPushButton(QString::fromStdString(control.text), parent);
     button->setDefault((control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
     const UINT id = static_cast<UINT>(control.id);
-    QObject::connect(button, &QPushButton::clicked, button, [&dialog, id] { dialog.OnCmdMsg(id); });
+    QObject::connect(button, &QPushButton::clicked, button, [&events, id] { events.OnWindowCommand(id); });
     return button;
 }
 
@@ -81,10 +93,10 @@ QWidget* BuildListBox(const ControlTemplate& control, QWidget* parent) {
     return list;
 }
 
-QWidget* BuildControl(const ControlTemplate& control, CDialogEx& dialog, QWidget* parent) {
+QWidget* BuildControl(const ControlTemplate& control, DialogWindowEvents& events, QWidget* parent) {
     switch (control.controlClass) {
     case ControlClass::Button:
-        return BuildButton(control, dialog, parent);
+        return BuildButton(control, events, parent);
     case ControlClass::Edit:
         return BuildEdit(control, parent);
     case ControlClass::ListBox:
@@ -116,9 +128,10 @@ Qt::WindowFlags WindowFlagsOf(const DialogTemplate& dialogTemplate) {
 
 }  // namespace
 
-std::unique_ptr<DialogWindow> BuildDialogWindow(const DialogTemplate& dialogTemplate, CDialogEx& dialog,
-                                                QWidget* owner) {
-    auto window = std::make_unique<DialogWindow>(dialog, owner);
+void DialogWindowDeleter::operator()(DialogWindow* window) const { delete window; }
+
+DialogWindowPtr CreateDialogWindow(const DialogTemplate& dialogTemplate, DialogWindowEvents& events, HWND owner) {
+    DialogWindowPtr window(new DialogWindow(events, WidgetOf(owner)));
     window->setWindowFlags(WindowFlagsOf(dialogTemplate));
     window->setWindowTitle(QString::fromStdString(dialogTemplate.caption));
     window->setProperty(kWindowStyleProperty, QVariant::fromValue<uint>(dialogTemplate.style));
@@ -135,11 +148,11 @@ std::unique_ptr<DialogWindow> BuildDialogWindow(const DialogTemplate& dialogTemp
 
     QWidget* previousTabStop = nullptr;
     for (const ControlTemplate& control : dialogTemplate.controls) {
-        QWidget* widget = BuildControl(control, dialog, window.get());
+        QWidget* widget = BuildControl(control, events, window.get());
         widget->setObjectName(QString::fromStdString(control.identifier));
         widget->setProperty(kControlIdProperty, control.id);
         widget->setProperty(kWindowStyleProperty, QVariant::fromValue<uint>(control.style));
-        widget->setGeometry(MapDialogRect(control.rect, window->baseUnits));
+        widget->setGeometry(ToQRect(MapDialogRect(control.rect, window->baseUnits)));
         if ((control.style & WS_TABSTOP) != 0) {
             widget->setFocusPolicy(Qt::StrongFocus);
             if (previousTabStop != nullptr) {
@@ -154,3 +167,18 @@ std::unique_ptr<DialogWindow> BuildDialogWindow(const DialogTemplate& dialogTemp
     }
     return window;
 }
+
+HWND DialogWindowHandle(const DialogWindow& window) { return HandleOf(const_cast<DialogWindow*>(&window)); }
+
+void FocusFirstTabStop(DialogWindow& window) {
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if ((child->property(kWindowStyleProperty).toUInt() & WS_TABSTOP) != 0 && child->isEnabled()) {
+            child->setFocus();
+            return;
+        }
+    }
+}
+
+void EndDialogWindow(DialogWindow& window, int result) { window.done(result); }
+
+void PaintDialogWindowDefault(DialogWindow& window) { window.PaintDefault(); }

@@ -2,6 +2,8 @@
 
 #include <QListWidget>
 
+#include "platform/qt/qt_widgets.h"
+
 namespace {
 
 class ListBoxItem final : public QListWidgetItem {
@@ -18,17 +20,17 @@ ListBoxItem* ItemAt(QListWidget* list, int index) {
     return dynamic_cast<ListBoxItem*>(list->item(index));
 }
 
+QListWidget* ListOf(const CListBox& listBox) { return qobject_cast<QListWidget*>(WidgetOf(listBox.GetSafeHwnd())); }
+
 }  // namespace
 
-QListWidget* CListBox::List() const { return qobject_cast<QListWidget*>(GetSafeHwnd()); }
-
 int CListBox::GetCount() const {
-    QListWidget* list = List();
+    QListWidget* list = ListOf(*this);
     return list != nullptr ? list->count() : LB_ERR;
 }
 
 int CListBox::InsertString(int index, const std::string& text) {
-    QListWidget* list = List();
+    QListWidget* list = ListOf(*this);
     if (list == nullptr || index < -1 || index > list->count()) {
         return LB_ERR;
     }
@@ -38,7 +40,7 @@ int CListBox::InsertString(int index, const std::string& text) {
 }
 
 int CListBox::SetOwnedItemData(int index, std::shared_ptr<void> data) {
-    ListBoxItem* item = ItemAt(List(), index);
+    ListBoxItem* item = ItemAt(ListOf(*this), index);
     if (item == nullptr) {
         return LB_ERR;
     }
@@ -47,12 +49,12 @@ int CListBox::SetOwnedItemData(int index, std::shared_ptr<void> data) {
 }
 
 void* CListBox::GetItemDataPtr(int index) const {
-    const ListBoxItem* item = ItemAt(List(), index);
+    const ListBoxItem* item = ItemAt(ListOf(*this), index);
     return item != nullptr ? item->data.get() : nullptr;
 }
 
 int CListBox::GetText(int index, std::string& text) const {
-    const ListBoxItem* item = ItemAt(List(), index);
+    const ListBoxItem* item = ItemAt(ListOf(*this), index);
     if (item == nullptr) {
         return LB_ERR;
     }
@@ -61,7 +63,7 @@ int CListBox::GetText(int index, std::string& text) const {
 }
 
 int CListBox::GetCurSel() const {
-    QListWidget* list = List();
+    QListWidget* list = ListOf(*this);
     if (list == nullptr) {
         return LB_ERR;
     }
@@ -70,7 +72,7 @@ int CListBox::GetCurSel() const {
 }
 
 int CListBox::SetCurSel(int index) {
-    QListWidget* list = List();
+    QListWidget* list = ListOf(*this);
     if (list == nullptr) {
         return LB_ERR;
     }
@@ -83,7 +85,7 @@ int CListBox::SetCurSel(int index) {
 }
 
 int CListBox::DeleteString(int index) {
-    QListWidget* list = List();
+    QListWidget* list = ListOf(*this);
     if (ItemAt(list, index) == nullptr) {
         return LB_ERR;
     }
@@ -100,7 +102,7 @@ int CListBox::DeleteString(int index) {
 }
 
 void CListBox::ResetContent() {
-    if (QListWidget* list = List()) {
+    if (QListWidget* list = ListOf(*this)) {
         list->clear();
     }
 }

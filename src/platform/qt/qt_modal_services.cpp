@@ -1,4 +1,4 @@
-#include "platform/qt_modal_services.h"
+#include "platform/qt/qt_modal_services.h"
 
 #include <QAction>
 #include <QDialog>
@@ -10,9 +10,10 @@
 #include <QMessageBox>
 #include <QStringList>
 
-namespace {
+#include "platform/qt/qt_dialog_window.h"
+#include "platform/qt/qt_widgets.h"
 
-ModalServices* g_installed = nullptr;
+namespace {
 
 QMessageBox::Icon IconOfType(UINT type) {
     switch (type & MB_ICONMASK) {
@@ -41,17 +42,15 @@ QString QtPatterns(const std::string& patterns) {
 
 }  // namespace
 
-ModalServices& AfxGetModalServices() {
+ModalServices& BackendModalServices() {
     static QtModalServices qtServices;
-    return g_installed != nullptr ? *g_installed : qtServices;
+    return qtServices;
 }
 
-void AfxSetModalServices(ModalServices* services) { g_installed = services; }
+int QtModalServices::RunDialog(DialogWindow& dialog) { return dialog.exec(); }
 
-int QtModalServices::RunDialog(QDialog& dialog) { return dialog.exec(); }
-
-int QtModalServices::ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) {
-    QMessageBox box(owner);
+int QtModalServices::ShowMessageBox(HWND owner, const MessageBoxRequest& request) {
+    QMessageBox box(WidgetOf(owner));
     box.setIcon(IconOfType(request.type));
     box.setWindowTitle(QString::fromStdString(request.caption));
     box.setTextFormat(Qt::PlainText);
@@ -68,8 +67,8 @@ int QtModalServices::ShowMessageBox(QWidget* owner, const MessageBoxRequest& req
     return IDOK;
 }
 
-std::optional<std::string> QtModalServices::PickFolder(QWidget* owner, const FolderPickerRequest& request) {
-    QFileDialog picker(owner, QString::fromStdString(request.title));
+std::optional<std::string> QtModalServices::PickFolder(HWND owner, const FolderPickerRequest& request) {
+    QFileDialog picker(WidgetOf(owner), QString::fromStdString(request.title));
     picker.setFileMode(QFileDialog::Directory);
     picker.setOption(QFileDialog::ShowDirsOnly);
     const QString initial = QFile::decodeName(request.initialSelection.c_str());
@@ -82,9 +81,9 @@ std::optional<std::string> QtModalServices::PickFolder(QWidget* owner, const Fol
     return QFile::encodeName(picker.selectedFiles().first()).toStdString();
 }
 
-std::optional<std::vector<std::string>> QtModalServices::PickOpenFiles(QWidget* owner,
+std::optional<std::vector<std::string>> QtModalServices::PickOpenFiles(HWND owner,
                                                                       const OpenFileRequest& request) {
-    QFileDialog dialog(owner);
+    QFileDialog dialog(WidgetOf(owner));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.allowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     // The filter keeps its own name; its patterns follow in parentheses,
@@ -105,9 +104,9 @@ std::optional<std::vector<std::string>> QtModalServices::PickOpenFiles(QWidget* 
     return paths;
 }
 
-std::optional<UINT> QtModalServices::TrackMenu(QWidget* owner, const std::vector<MenuItem>& items,
-                                               const QPoint& globalPosition) {
-    QMenu menu(owner);
+std::optional<UINT> QtModalServices::TrackMenu(HWND owner, const std::vector<MenuItem>& items,
+                                               POINT screenPosition) {
+    QMenu menu(WidgetOf(owner));
     for (const MenuItem& item : items) {
         if ((item.flags & MF_SEPARATOR) != 0) {
             menu.addSeparator();
@@ -115,7 +114,7 @@ std::optional<UINT> QtModalServices::TrackMenu(QWidget* owner, const std::vector
             menu.addAction(QString::fromStdString(item.text))->setData(item.id);
         }
     }
-    const QAction* chosen = menu.exec(globalPosition);
+    const QAction* chosen = menu.exec(QPoint(screenPosition.x, screenPosition.y));
     if (chosen == nullptr) {
         return std::nullopt;
     }

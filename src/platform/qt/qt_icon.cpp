@@ -1,6 +1,5 @@
-#include "platform/icon.h"
+#include "platform/qt/qt_icon.h"
 
-#include <QIcon>
 #include <QString>
 
 QIcon IconOfHandle(HICON icon) {

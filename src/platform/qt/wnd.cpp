@@ -1,14 +1,26 @@
 #include "platform/wnd.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 
 #include "platform/modal_services.h"
+#include "platform/qt/qt_icon.h"
+#include "platform/qt/qt_widgets.h"
 #include "platform/win_app.h"
 #include "platform/window_styles.h"
+
+// Follows the widget, so that a CWnd forgets a widget that went away.
+class WindowLink {
+public:
+    explicit WindowLink(QWidget* widget) : widget(widget) {}
+
+    QPointer<QWidget> widget;
+};
 
 namespace {
 
@@ -57,57 +69,69 @@ void SetWidgetText(QWidget* widget, const QString& text) {
     }
 }
 
-bool CWnd::Attach(QWidget* widget) {
-    if (widget == nullptr || m_hWnd != nullptr) {
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() = default;
+
+HWND CWnd::GetSafeHwnd() const { return m_link != nullptr ? HandleOf(m_link->widget.data()) : nullptr; }
+
+bool CWnd::Attach(HWND window) {
+    if (window == nullptr || GetSafeHwnd() != nullptr) {
         return false;
     }
-    m_hWnd = widget;
+    m_link = std::make_unique<WindowLink>(WidgetOf(window));
     return true;
 }
 
 void CWnd::Detach() {
-    m_hWnd = nullptr;
+    m_link.reset();
     m_bigIcon = nullptr;
     m_smallIcon = nullptr;
     m_systemMenu.reset();
 }
 
-void CWnd::SetWindowText(const std::string& text) { SetWidgetText(m_hWnd, FromNarrow(text)); }
+void CWnd::SetWindowText(const std::string& text) { SetWidgetText(WidgetOf(GetSafeHwnd()), FromNarrow(text)); }
 
-std::string CWnd::GetWindowText() const { return ToNarrow(WidgetText(m_hWnd)); }
+std::string CWnd::GetWindowText() const { return WindowText(GetSafeHwnd()); }
 
-QWidget* CWnd::GetDlgItem(int id) const {
-    if (m_hWnd == nullptr) {
+HWND CWnd::GetDlgItem(int id) const {
+    QWidget* window = WidgetOf(GetSafeHwnd());
+    if (window == nullptr) {
         return nullptr;
     }
-    for (QWidget* child : m_hWnd->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         const QVariant childId = child->property(kControlIdProperty);
         if (childId.isValid() && childId.toInt() == id) {
-            return child;
+            return HandleOf(child);
         }
     }
     return nullptr;
 }
 
-void CWnd::SetDlgItemText(int id, const std::string& text) { SetWidgetText(GetDlgItem(id), FromNarrow(text)); }
+void CWnd::SetDlgItemText(int id, const std::string& text) {
+    SetWidgetText(WidgetOf(GetDlgItem(id)), FromNarrow(text));
+}
 
-std::string CWnd::GetDlgItemText(int id) const { return ToNarrow(WidgetText(GetDlgItem(id))); }
+std::string CWnd::GetDlgItemText(int id) const { return WindowText(GetDlgItem(id)); }
 
-bool CWnd::IsIconic() const { return m_hWnd != nullptr && m_hWnd->isMinimized(); }
+bool CWnd::IsIconic() const {
+    const QWidget* window = WidgetOf(GetSafeHwnd());
+    return window != nullptr && window->isMinimized();
+}
 
 void CWnd::GetClientRect(CRect* rect) const {
     *rect = CRect{};
-    if (m_hWnd != nullptr) {
-        rect->right = m_hWnd->width();
-        rect->bottom = m_hWnd->height();
+    if (const QWidget* window = WidgetOf(GetSafeHwnd())) {
+        rect->right = window->width();
+        rect->bottom = window->height();
     }
 }
 
 void CWnd::SetIcon(HICON icon, bool bigIcon) {
     (bigIcon ? m_bigIcon : m_smallIcon) = icon;
-    if (m_hWnd != nullptr) {
+    if (QWidget* window = WidgetOf(GetSafeHwnd())) {
         // One window icon here holds every size; the big icon's images win.
-        m_hWnd->setWindowIcon(IconOfHandle(m_bigIcon != nullptr ? m_bigIcon : m_smallIcon));
+        window->setWindowIcon(IconOfHandle(m_bigIcon != nullptr ? m_bigIcon : m_smallIcon));
     }
 }
 
@@ -118,7 +142,8 @@ CMenu* CWnd::GetSystemMenu(bool revert) {
         m_systemMenu.reset();
         return nullptr;
     }
-    if (m_hWnd == nullptr || (m_hWnd->property(kWindowStyleProperty).toUInt() & WS_SYSMENU) == 0) {
+    const QWidget* window = WidgetOf(GetSafeHwnd());
+    if (window == nullptr || (window->property(kWindowStyleProperty).toUInt() & WS_SYSMENU) == 0) {
         return nullptr;
     }
     if (m_systemMenu == nullptr) {
@@ -135,7 +160,7 @@ int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT t
     request.text = text;
     request.caption = caption.empty() ? AfxGetAppName() : caption;
     request.type = type;
-    return AfxGetModalServices().ShowMessageBox(m_hWnd, request);
+    return AfxGetModalServices().ShowMessageBox(GetSafeHwnd(), request);
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -162,9 +187,11 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return reinterpret_cast<LRESULT>(previous);
     }
     case WM_ICONERASEBKGND: {
+        // A paint context's handle is the address of its painter.
         auto* painter = reinterpret_cast<QPainter*>(wParam);
-        if (painter != nullptr && m_hWnd != nullptr) {
-            painter->fillRect(m_hWnd->rect(), m_hWnd->palette().window());
+        const QWidget* window = WidgetOf(GetSafeHwnd());
+        if (painter != nullptr && window != nullptr) {
+            painter->fillRect(window->rect(), window->palette().window());
         }
         return 1;
     }
@@ -174,18 +201,52 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CWnd::OnSysCommand(UINT id, LPARAM) {
-    if ((id & 0xFFF0) == SC_CLOSE && m_hWnd != nullptr) {
-        m_hWnd->close();
+    if (QWidget* window = WidgetOf(GetSafeHwnd()); (id & 0xFFF0) == SC_CLOSE && window != nullptr) {
+        window->close();
     }
 }
 
-void CWnd::TrackSystemMenu(const QPoint& globalPosition) {
+void CWnd::TrackSystemMenu(POINT screenPosition) {
     CMenu* menu = GetSystemMenu(false);
     if (menu == nullptr) {
         return;
     }
-    const std::optional<UINT> chosen = AfxGetModalServices().TrackMenu(m_hWnd, menu->Items(), globalPosition);
+    const std::optional<UINT> chosen = AfxGetModalServices().TrackMenu(GetSafeHwnd(), menu->Items(), screenPosition);
     if (chosen) {
         SendMessage(WM_SYSCOMMAND, *chosen, 0);
     }
 }
+
+std::string WindowText(HWND window) { return ToNarrow(WidgetText(WidgetOf(window))); }
+
+HWND GetWindow(HWND window, UINT relation) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    if (relation == GW_OWNER) {
+        return widget->isWindow() ? HandleOf(widget->parentWidget()) : nullptr;
+    }
+    if (relation == GW_CHILD) {
+        const QList<QWidget*> children = widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return children.isEmpty() ? nullptr : HandleOf(children.front());
+    }
+    if (relation == GW_HWNDNEXT && !widget->isWindow() && widget->parentWidget() != nullptr) {
+        const QList<QWidget*> siblings = widget->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const qsizetype next = siblings.indexOf(widget) + 1;
+        return next > 0 && next < siblings.size() ? HandleOf(siblings[next]) : nullptr;
+    }
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND control) {
+    const QWidget* widget = WidgetOf(control);
+    return widget != nullptr ? widget->property(kControlIdProperty).toInt() : 0;
+}
+
+bool IsWindowVisible(HWND window) {
+    const QWidget* widget = WidgetOf(window);
+    return widget != nullptr && widget->isVisible();
+}
+
+HWND GetFocus() { return HandleOf(QApplication::focusWidget()); }

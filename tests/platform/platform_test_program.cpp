@@ -1,0 +1,11 @@
+#include "platform/win_app.h"
+#include "probe_dialog.h"
+#include "test_backend.h"
+
+void SetUpTestProgram(const char* argv0) {
+    // The layer's tests run as an application of their own, with the probe dialog as its resources.
+    static CWinApp app;
+    static ResourceTable resources;
+    resources.dialogs = {ProbeDialogTemplate()};
+    AfxWinInit(argv0, resources);
+}

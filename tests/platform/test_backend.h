@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+
+// What the tests need of the dialog backend beyond the layer itself: the
+// modal run of a scripted dialog and the operator's input, as the backend
+// simulates them. Each backend implements these in its test folder, beside
+// the test program's main.
+namespace test_backend {
+
+// Shows the window of a scripted modal run and waits until it is active;
+// false when it does not become active.
+bool ShowDialog(HWND dialog);
+void HideDialog(HWND dialog);
+// The result the window's run ended with.
+int DialogResult(HWND dialog);
+
+// A left click in the middle of a control.
+void Click(HWND control);
+// A key press and release on a window or control: VK_RETURN, VK_ESCAPE.
+void PressKey(HWND window, UINT virtualKey);
+// Focuses the edit, selects what it holds and types `text` over it.
+void Type(HWND edit, const std::string& text);
+// A left click on the list box's item `index`.
+void ClickListItem(HWND list, int index);
+// A click on the window's close box.
+void CloseBox(HWND window);
+// A right click near the upper left corner of a window or control.
+void RightClick(HWND window);
+
+// A busy cursor is shown over the application.
+bool BusyCursorShown();
+
+// The test program's file name without its extension.
+std::string ExecutableName();
+// Every file in the folders where the toolkit keeps settings of any kind.
+std::vector<std::string> SettingsFiles();
+
+}  // namespace test_backend
+
+// Prepares the test program once the toolkit runs; each test program
+// defines it. `argv0` as main received it.
+void SetUpTestProgram(const char* argv0);
