@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -21,8 +20,6 @@ using zandrel::ErrnoText;
 using zandrel::Quoted;
 
 constexpr char kTemporarySuffix[] = "tmp~";
-// Largest count handed to one write(); Linux moves at most about 2 GiB per call.
-constexpr std::size_t kMaxWriteChunk = std::size_t{1} << 30;
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinkHops = 40;
 // A rival run may rename the file away between our open and our lock; so
@@ -125,21 +122,6 @@ Status CheckTarget(const std::string& target, bool& existed, struct stat& info) 
     return Status::Ok();
 }
 
-Status WriteAll(int fd, const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(fd, data + written, std::min(size - written, kMaxWriteChunk));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string reason = n < 0 ? ErrnoText(errno) : "nothing more was taken";
-            return Status::Failure("cannot write " + Quoted(path) + ": " + std::to_string(written) + " of " +
-                                   std::to_string(size) + " bytes written: " + reason);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return Status::Ok();
-}
-
 }  // namespace
 
 ImageOutput::~ImageOutput() { static_cast<void>(Abandon()); }
@@ -179,7 +161,9 @@ Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
         }
         if (::fchmod(file_.get(), permissions_) != 0) return Failure("set the permissions of", temporaryPath_, errno);
     }
-    if (Status written = WriteAll(file_.get(), temporaryPath_, data, size); !written.ok()) return written;
+    if (const int error = file_.WriteAll(data, size); error != 0) {
+        return Failure("write the image into", temporaryPath_, error);
+    }
     // Delayed allocation can turn a full disk into an error only here.
     if (::fsync(file_.get()) != 0) return Failure("write to the disk", temporaryPath_, errno);
     return Status::Ok();

@@ -151,7 +151,8 @@ Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
         return Failure("empty", temporaryPath_, GetLastError());
     }
     if (const int error = file_.WriteAll(data, size); error != 0) {
-        return Status::Failure("cannot write " + Quoted(temporaryPath_) + ": " + zandrel::ErrnoText(error));
+        return Status::Failure("cannot write the image into " + Quoted(temporaryPath_) + ": " +
+                               zandrel::ErrnoText(error));
     }
     // A full disk may show only when the data leaves the cache.
     if (!FlushFileBuffers(handle)) return Failure("write to the disk", temporaryPath_, GetLastError());
