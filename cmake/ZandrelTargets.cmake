@@ -9,6 +9,11 @@ endif()
 # Settings every target of our own gets.
 function(zandrel_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 at -O3 warns of overlapping copies inside std::string::insert
+  # that cannot happen (GCC bug 105329); it would fail every Release build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # Adds a library from one folder under src/.
@@ -19,6 +24,14 @@ function(zandrel_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   zandrel_target_defaults(${name})
+endfunction()
+
+# Gives a Windows executable the application manifest (src/res/windows):
+# without it narrow strings are in the legacy code page, not UTF-8.
+function(zandrel_windows_executable target)
+  if(WIN32)
+    target_link_libraries(${target} PRIVATE zandrel_windows_manifest)
+  endif()
 endfunction()
 
 # Adds one test executable and registers it with CTest.
@@ -37,6 +50,9 @@ function(zandrel_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
   zandrel_target_defaults(${name})
+  zandrel_windows_executable(${name})
+  # On Windows every test executable also goes through the imports check.
+  set_property(GLOBAL APPEND PROPERTY ZANDREL_TEST_EXECUTABLES ${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)

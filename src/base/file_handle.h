@@ -22,7 +22,8 @@ public:
     FileHandle& operator=(const FileHandle&) = delete;
 
     // Opens an existing file for reading, binary, without waiting on a FIFO.
-    // Invalid on failure, with errno set.
+    // Invalid on failure, with errno set (EISDIR for a folder where the
+    // system does not open folders).
     static FileHandle OpenForReading(const std::string& path);
     // Creates `path`, or empties the file there, for writing, binary.
     // Invalid on failure, with errno set.
@@ -50,6 +51,9 @@ public:
     zandrel::Status Close(const std::string& path);
 
 private:
+    // The system's close; 0, or -1 with errno set.
+    static int CloseDescriptor(int descriptor);
+
     int descriptor_ = -1;
 };
 

@@ -3,31 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <cerrno>
 
 #include "base/file_handle.h"
-#include "base/text.h"
 
 namespace zandrel {
-
-FileHandle::~FileHandle() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        if (descriptor_ >= 0) ::close(descriptor_);
-        descriptor_ = other.Release();
-    }
-    return *this;
-}
-
-int FileHandle::Release() {
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    return descriptor;
-}
 
 FileHandle FileHandle::OpenForReading(const std::string& path) {
     return FileHandle(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -68,11 +48,6 @@ bool FileHandle::Examine(Facts& facts) const {
     return true;
 }
 
-Status FileHandle::Close(const std::string& path) {
-    if (descriptor_ < 0) return Status::Ok();
-    // The descriptor is gone after close() whatever it returns; never retry.
-    if (::close(Release()) != 0) return Status::Failure("cannot close " + Quoted(path) + ": " + ErrnoText(errno));
-    return Status::Ok();
-}
+int FileHandle::CloseDescriptor(int descriptor) { return ::close(descriptor); }
 
 }  // namespace zandrel

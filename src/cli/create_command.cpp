@@ -24,16 +24,31 @@ using zandrel::Hex32;
 
 namespace fs = std::filesystem;
 
+// Paths are UTF-8 text on every system. Through char8_t std::filesystem
+// takes them as such; from plain char it would read them in the C locale's
+// encoding on Windows, byte by byte.
+fs::path PathOfText(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+std::string TextOfPath(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // The path the dialog's pickers would deliver: absolute, lexically normal,
 // no trailing separator. A relative path would give an empty archive name.
 bool PickerPath(const std::string& argument, std::string& path, std::ostream& err) {
     std::error_code error;
-    const fs::path absolute = fs::absolute(argument, error);
+    fs::path absolute;
+    try {
+        absolute = fs::absolute(PathOfText(argument), error);
+    } catch (const std::system_error& invalid) {  // not UTF-8 where names are Unicode
+        error = invalid.code();
+    }
     if (error) {
         PrintMessage(err, "cannot make \"" + argument + "\" absolute: " + error.message());
         return false;
     }
-    path = absolute.lexically_normal().string();
+    path = TextOfPath(absolute.lexically_normal());
     while (path.size() > 1 && path.back() == kPathSeparator) {
         path.pop_back();
     }
@@ -44,7 +59,7 @@ bool PickerPath(const std::string& argument, std::string& path, std::ostream& er
 // file, which the payload writer checks when it packs it.
 SourceKind KindOnDisk(const std::string& path) {
     std::error_code error;
-    return fs::is_directory(path, error) ? SourceKind::Directory : SourceKind::File;
+    return fs::is_directory(PathOfText(path), error) ? SourceKind::Directory : SourceKind::File;
 }
 
 void PrintSummary(const std::string& imagePath, const GenerateSummary& summary, std::ostream& out) {

@@ -106,6 +106,11 @@ Status CheckTarget(const std::string& target, bool& existed) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         return Status::Failure("the image path " + Quoted(target) + " names a folder, not a file");
     }
+    // Said plainly, also where the system lets an administrator write it anyway.
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " +
+                               WindowsErrorText(ERROR_ACCESS_DENIED) + " (the file is read-only)");
+    }
     HandleCloser probe{CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (probe.handle == INVALID_HANDLE_VALUE) {

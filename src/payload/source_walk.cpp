@@ -17,9 +17,11 @@ Status TooManyEntries(const std::string& where, const WalkOptions& options) {
                            std::to_string(options.maxEntries) + " files, more than one image can hold");
 }
 
-// The inode from the listing settles most entries without another system call.
+// The inode from the listing settles most entries without another system
+// call; a listing that gives none leaves the question to the path.
 bool IsExcluded(const ListedEntry& entry, const std::string& path, const WalkOptions& options) {
-    if (!options.excludedFile || entry.inode != options.excludedFile->inode) return false;
+    if (!options.excludedFile) return false;
+    if (entry.inode != 0 && entry.inode != options.excludedFile->inode) return false;
     return FileIdOfPath(path) == options.excludedFile;
 }
 

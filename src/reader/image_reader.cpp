@@ -417,7 +417,10 @@ ImageReport InspectImage(const std::uint8_t* data, std::size_t size, const Paylo
 Status InspectImageFile(const std::string& path, ImageReport& report, const PayloadLimits& limits) {
     // Opened without waiting, so that a FIFO named by mistake cannot stall it.
     zandrel::FileHandle file = zandrel::FileHandle::OpenForReading(path);
-    if (!file.valid()) return Status::Failure("cannot open " + Quoted(path) + ": " + ErrnoText(errno));
+    if (!file.valid()) {
+        if (errno == EISDIR) return Status::Failure(Quoted(path) + " is not a regular file");
+        return Status::Failure("cannot open " + Quoted(path) + ": " + ErrnoText(errno));
+    }
     zandrel::FileHandle::Facts facts;
     if (!file.Examine(facts)) return Status::Failure("cannot examine " + Quoted(path) + ": " + ErrnoText(errno));
     if (!facts.regularFile) return Status::Failure(Quoted(path) + " is not a regular file");

@@ -7,6 +7,7 @@
 
 #include "cli/zandrel_image_tool.h"
 #include "reader/image_bytes.h"
+#include "payload/system_reasons.h"
 #include "payload/temp_folder.h"
 
 namespace {
@@ -193,9 +194,9 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
         std::string reason;
     };
     const Case cases[] = {
-        {{"create", "-o", "folder.bin", "src"}, "Is a directory"},
+        {{"create", "-o", "folder.bin", "src"}, kFolderReason},
         {{"create", "-o", "UserApp.bin", "src/missing.txt"}, "missing.txt"},
-        {{"create", "-o", "missing/UserApp.bin", "src"}, "No such file or directory"},
+        {{"create", "-o", "missing/UserApp.bin", "src"}, kMissingFolderReason},
         {{"info", "damaged.bin"}, "not a sound image; checks not passed: data CRC"},
         {{"info", "gzip-crc.bin"}, "not a sound image; checks not passed: gzip trailer\n"},
         {{"info", "after-gzip.bin"}, "not a sound image; checks not passed: trailing bytes\n"},
@@ -267,6 +268,9 @@ TEST_F(ZandrelImageToolTest, InfoShowsHostileNamesHarmlessly) {
 }
 
 TEST_F(ZandrelImageToolTest, InfoKeepsABackslashApartFromARawByte) {
+#ifdef _WIN32
+    GTEST_SKIP() << "libarchive on Windows reads a backslash in an entry name as \"/\"";
+#endif
     const std::string payload = MakePayload("1.2.3.4", {{"x\\xFF", "a"}, {"x\xff", "b"}, {"gpj\u202Eexe", "c"}});
     folder_.WriteFile("names.bin", SealImage(payload, {1, 2, 3, 4}));
     const RunResult text = RunTool({"info", "names.bin"});
@@ -281,6 +285,9 @@ TEST_F(ZandrelImageToolTest, InfoKeepsABackslashApartFromARawByte) {
 }
 
 TEST_F(ZandrelImageToolTest, CreateEscapesEverythingItPrints) {
+#ifdef _WIN32
+    GTEST_SKIP() << "makes files whose names hold control characters and backslashes, which Windows refuses";
+#endif
     folder_.MakeFolder("old\x1b[8m");
     folder_.WriteFile("old\x1b[8m/damaged\\.bin", "too short");
     struct Case {

@@ -1,11 +1,14 @@
 #include <archive.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -18,6 +21,7 @@
 #include "image/version_text.h"
 #include "payload/archive_reader.h"
 #include "payload/source_walk.h"
+#include "payload/system_reasons.h"
 #include "payload/temp_folder.h"
 
 using zandrel::Status;
@@ -28,7 +32,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 constexpr char kTemporarySuffix[] = "tmp~";
-
 std::uint32_t BigEndianAt(const std::string& bytes, std::size_t offset) {
     return LoadBigEndian32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset);
 }
@@ -172,18 +175,23 @@ TEST_F(GenerateImageTest, EmptySourceListGivesAnImageOfTheVersionEntryAlone) {
 
 TEST_F(GenerateImageTest, ReplacesAnExistingImageAndALeftoverTemporaryFile) {
     folder_.WriteFile("out/UserApp.bin", "an older image");
+#ifndef _WIN32
     ASSERT_EQ(::chmod(ImagePath().c_str(), 0600), 0);
+#endif
     folder_.WriteFile("out/UserApp.bintmp~", std::string(100000, 'L'));
 
     ASSERT_TRUE(GenerateImage(Request(ImagePath(), "2.0.0.0", Tree())).ok());
     EXPECT_TRUE(InspectBytes(ReadBytes(ImagePath())).sound());
     EXPECT_FALSE(PathExists(TempPath()));
+#ifndef _WIN32  // POSIX permission bits; Windows has none to keep
     struct stat info;
     ASSERT_EQ(::stat(ImagePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "the replaced image keeps its permissions";
+#endif
 }
 
 TEST_F(GenerateImageTest, LeftoverTemporaryLinkIsNotWrittenThrough) {
+    if (!SupportsPosixSpecialFiles()) GTEST_SKIP() << "needs symbolic links";
     const std::string victim = folder_.WriteFile("victim", "keep me");
     folder_.MakeSymlink("out/UserApp.bintmp~", victim);
     ASSERT_TRUE(GenerateImage(Request(ImagePath(), "1.2.3.4")).ok());
@@ -247,16 +255,17 @@ protected:
 
 TEST_F(FailedRunTest, ImagePathNamingAFolder) {
     folder_.MakeFolder("out/UserApp.bin");
-    ExpectFailureLeavingNoTrace(Request(ImagePath(), "1.2.3.4", Tree()), "Is a directory");
+    ExpectFailureLeavingNoTrace(Request(ImagePath(), "1.2.3.4", Tree()), kFolderReason);
     EXPECT_TRUE(std::filesystem::is_directory(ImagePath()));
 }
 
 TEST_F(FailedRunTest, ImageFolderThatDoesNotExist) {
     const std::string imagePath = folder_.Path("missing/UserApp.bin");
-    ExpectFailureLeavingNoTrace(Request(imagePath, "1.2.3.4", Tree()), "No such file or directory");
+    ExpectFailureLeavingNoTrace(Request(imagePath, "1.2.3.4", Tree()), kMissingFolderReason);
     EXPECT_FALSE(PathExists(folder_.Path("missing")));
 }
 
+#ifndef _WIN32
 // Undoes a mount made by a test, also when the test stops early.
 struct MountGuard {
     std::string path;
@@ -266,8 +275,12 @@ struct MountGuard {
         }
     }
 };
+#endif
 
 TEST_F(FailedRunTest, ExistingImageThatCannotBeWrittenInAWritableFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "locks the image with POSIX permission bits or a read-only bind mount";
+#else
     folder_.WriteFile("out/UserApp.bin", "the image that stands");
     MountGuard readOnly;
     if (::geteuid() != 0) {
@@ -284,13 +297,14 @@ TEST_F(FailedRunTest, ExistingImageThatCannotBeWrittenInAWritableFolder) {
     }
     folder_.WriteFile("out/UserApp.bintmp~", "leftover");
     ExpectFailureLeavingNoTrace(Request(ImagePath(), "1.2.3.4", Tree()), "for writing");
+#endif
 }
 
 TEST_F(FailedRunTest, SourceThatVanishes) {
     folder_.WriteFile("out/UserApp.bin", "the image that stands");
     const std::vector<SourceItem> items = Tree();
     GenerateRequest request = Request(ImagePath(), "1.2.3.4", items);
-    ASSERT_EQ(::unlink(folder_.Path("src/pkg/exact").c_str()), 0);
+    ASSERT_EQ(std::remove(folder_.Path("src/pkg/exact").c_str()), 0);
     ExpectFailureLeavingNoTrace(request, folder_.Path("src/pkg/exact"));
 }
 
@@ -300,14 +314,20 @@ protected:
     void SetUp() override {
         FailedRunTest::SetUp();
         disk_ = folder_.MakeFolder("disk");
+#ifdef _WIN32
+        GTEST_SKIP() << "mounts a small tmpfs to fill";
+#else
         if (::mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=64k") != 0) {
             GTEST_SKIP() << "cannot mount a small tmpfs to fill: " << std::strerror(errno);
         }
         mounted_.path = disk_;
+#endif
     }
 
     std::string disk_;
+#ifndef _WIN32
     MountGuard mounted_;
+#endif
 };
 
 TEST_F(FullDiskTest, EveryRunEitherWritesASoundImageOrLeavesNoTrace) {
@@ -390,6 +410,9 @@ TEST_F(FailedRunTest, SourceItemNamingTheTemporaryFileIsRefused) {
 }
 
 TEST_F(FailedRunTest, ExistingImageInAFolderWithoutWriteAccessSaysWhy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "locks the folder with POSIX permission bits or a read-only bind mount";
+#else
     folder_.WriteFile("out/UserApp.bin", "the image that stands");
     MountGuard readOnly;
     std::string reason = "Permission denied";
@@ -409,6 +432,7 @@ TEST_F(FailedRunTest, ExistingImageInAFolderWithoutWriteAccessSaysWhy) {
     ExpectFailureLeavingNoTrace(Request(ImagePath(), "1.2.3.4", Tree()),
                                 "cannot create the temporary file \"" + TempPath() + "\": " + reason);
     ::chmod(folder_.Path("out").c_str(), 0755);
+#endif
 }
 
 // Limits the reader of the image holds to: what it would not read back is refused before any work.
@@ -430,6 +454,7 @@ TEST_F(FailedRunTest, WhatTheReaderWouldRejectIsRefusedUpFront) {
 }
 
 TEST_F(FailedRunTest, TreeOfMoreFilesThanAnImageHoldsIsRefused) {
+    if (!SupportsPosixSpecialFiles()) GTEST_SKIP() << "needs symbolic links";
     // 1000 files reached through 2^10 paths: 1,024,000 records, more than the reader takes.
     std::string below = folder_.MakeFolder("tree/bottom");
     for (int i = 0; i < 1000; ++i) folder_.WriteFile("tree/bottom/f" + std::to_string(i), "");
@@ -446,6 +471,9 @@ TEST_F(FailedRunTest, TreeOfMoreFilesThanAnImageHoldsIsRefused) {
 
 // The image path as a link: the file it names is replaced, the link stays.
 TEST_F(GenerateImageTest, LinkAtTheImagePathUpdatesItsTarget) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs symbolic links and POSIX permission bits";
+#else
     struct Case {
         const char* what;
         std::string link;        // relative to the test folder
@@ -481,9 +509,13 @@ TEST_F(GenerateImageTest, LinkAtTheImagePathUpdatesItsTarget) {
             EXPECT_EQ(info.st_mode & 0777, 0640u);
         }
     }
+#endif
 }
 
 TEST_F(GenerateImageTest, ReplacedImageKeepsItsOwnerAndGroup) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX owner and group";
+#else
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
     folder_.WriteFile("out/UserApp.bin", "the older image");
     ASSERT_EQ(::chown(ImagePath().c_str(), 4321, 8765), 0);
@@ -492,6 +524,7 @@ TEST_F(GenerateImageTest, ReplacedImageKeepsItsOwnerAndGroup) {
     ASSERT_EQ(::stat(ImagePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 4321u);
     EXPECT_EQ(info.st_gid, 8765u);
+#endif
 }
 
 TEST_F(GenerateImageTest, RunOnAnImagePathAnotherRunHoldsFailsAtOnce) {

@@ -1,8 +1,10 @@
 #include "image/image_writer.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 
 #include "image/byte_order.h"
 #include "image/crc32.h"
+#include "payload/temp_folder.h"
 
 namespace {
 
@@ -33,16 +36,7 @@ using Version = std::array<std::int32_t, 4>;
 
 class ImageWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zandrel-image-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        dir_ = pattern;
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    void SetUp() override { dir_ = std::u8string(folder_.path().begin(), folder_.path().end()); }
 
     std::string WritePayload(const std::string& name, const Bytes& bytes) {
         const std::string path = (dir_ / name).string();
@@ -79,6 +73,8 @@ protected:
         ASSERT_GE(buffer.size(), kImageHeaderSize);
         EXPECT_THAT(Bytes(buffer.begin(), buffer.begin() + kImageHeaderSize), Each(0));
     }
+
+    TempFolder folder_;
 
     std::filesystem::path dir_;
 };
@@ -198,10 +194,10 @@ TEST_F(ImageWriterTest, PayloadPathWithoutTerminatorIsRefused) {
 // A sparse file stands in for a huge payload: no disk blocks, nothing read.
 TEST_F(ImageWriterTest, PayloadBeyondSignedImageLengthIsRefused) {
     const std::string path = WritePayload("huge", {});
-    ASSERT_EQ(truncate(path.c_str(), kMaxPayloadLength), 0) << std::strerror(errno);
+    std::filesystem::resize_file(path, kMaxPayloadLength);
     EXPECT_EQ(ImageBufferSize(path.c_str()), INT32_MAX) << "the longest payload that still fits";
 
-    ASSERT_EQ(truncate(path.c_str(), kMaxPayloadLength + 1), 0) << std::strerror(errno);
+    std::filesystem::resize_file(path, kMaxPayloadLength + 1);
     std::string error;
     EXPECT_EQ(ImageBufferSize(path.c_str(), &error), -1);
     EXPECT_THAT(error, HasSubstr(path));
@@ -244,6 +240,9 @@ TEST_F(ImageWriterTest, BufferTooSmallForAnyImageIsLeftUntouched) {
 // A FIFO opens like a file but has no length to seek to. Holding it open
 // read-write first lets the writer's own open return at once.
 TEST_F(ImageWriterTest, PayloadWithoutMeasurableLengthIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FIFOs on Windows";
+#else
     const std::string path = (dir_ / "fifo").string();
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
     const int keepOpen = open(path.c_str(), O_RDWR | O_NONBLOCK);
@@ -260,11 +259,15 @@ TEST_F(ImageWriterTest, PayloadWithoutMeasurableLengthIsRefused) {
     EXPECT_THAT(error, HasSubstr("cannot seek"));
     ExpectNoImage(buffer);
     close(keepOpen);
+#endif
 }
 
 // sysfs reports every attribute as 4096 bytes long but delivers only its
 // short text: an honest read that falls short of the measured length.
 TEST_F(ImageWriterTest, ShortReadIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no sysfs on Windows";
+#endif
     const std::string path = "/sys/kernel/mm/transparent_hugepage/enabled";
     std::ifstream in(path, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -289,7 +292,12 @@ TEST_F(ImageWriterTest, FolderAsPayloadIsRefused) {
     std::string error;
     EXPECT_EQ(BuildImage(MakeInfo(path), buffer.data(), buffer.size(), &error), -1);
     EXPECT_THAT(error, HasSubstr(path));
+#ifdef _WIN32
+    // A folder does not even open here: the buffer stays as given, as for any file that does not open.
+    EXPECT_EQ(buffer, Bytes(4096, 0xAB));
+#else
     ExpectNoImage(buffer);
+#endif
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <functional>
@@ -113,6 +115,9 @@ TEST_F(PayloadArchiveTest, FolderRecordGivesAFolderEntryWithoutData) {
 }
 
 TEST_F(PayloadArchiveTest, SystemTarListsTheWalkedFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs the system's tar through a POSIX shell";
+#else
     temp_.WriteFile("pkg/lib/core.dat", PatternBytes(9000));
     std::vector<SourceEntry> entries;
     ASSERT_TRUE(AppendSourceEntries({{temp_.Path("pkg"), SourceKind::Directory}}, entries).ok());
@@ -134,6 +139,7 @@ TEST_F(PayloadArchiveTest, SystemTarListsTheWalkedFolder) {
     ASSERT_THAT(lines, SizeIs(2)) << listing;
     EXPECT_THAT(lines[0], MatchesRegex("-rw-r--r-- .* 7 .* \\./user_ver"));
     EXPECT_THAT(lines[1], MatchesRegex("-rw-r--r-- .* 9000 .* pkg/lib/core\\.dat"));
+#endif
 }
 
 // Each failure names the file at fault.
@@ -166,6 +172,7 @@ TEST_P(PayloadArchiveFailureTest, FailsNamingTheFile) {
     EXPECT_THAT(status.message(), HasSubstr(GetParam().reason));
 }
 
+#ifndef _WIN32
 bool UseFirstSysFileThatReadsShort(SourceEntry& entry, std::string& skipReason) {
     // Attribute files report a size of 4096 and read far fewer bytes.
     for (const char* path : {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/power/state",
@@ -179,6 +186,7 @@ bool UseFirstSysFileThatReadsShort(SourceEntry& entry, std::string& skipReason) 
     skipReason = "no readable sysfs attribute file here";
     return false;
 }
+#endif
 
 const FailureCase kFailureCases[] = {
     {"Vanished",
@@ -187,6 +195,8 @@ const FailureCase kFailureCases[] = {
          return std::remove(entry.sourcePath.c_str()) == 0;
      },
      "cannot read the size of"},
+// Links, /proc, /sys, FIFOs, sockets and devices: POSIX systems only.
+#ifndef _WIN32
     {"DanglingLink",
      [](const TempFolder& temp, SourceEntry& entry, std::string&) {
          entry.sourcePath = temp.MakeSymlink("dangling", "missing.bin");
@@ -220,12 +230,14 @@ const FailureCase kFailureCases[] = {
          return true;
      },
      "is a device, not a regular file"},
+#endif
     {"Folder",
      [](const TempFolder& temp, SourceEntry& entry, std::string&) {
          entry.sourcePath = temp.MakeFolder("folder");
          return true;
      },
      "is a folder, not a regular file"},
+#ifndef _WIN32
     {"Unopenable",  // write-only for everyone, root included
      [](const TempFolder&, SourceEntry& entry, std::string& skipReason) {
          entry.sourcePath = "/proc/sys/vm/drop_caches";
@@ -236,6 +248,7 @@ const FailureCase kFailureCases[] = {
          return false;
      },
      "cannot open"},
+#endif
     {"NameWithoutFolderPartOver100Bytes",
      [](const TempFolder& temp, SourceEntry& entry, std::string&) {
          entry.sourcePath = temp.WriteFile("long.bin", "l");
@@ -256,20 +269,27 @@ INSTANTIATE_TEST_SUITE_P(SourceFiles, PayloadArchiveFailureTest, ::testing::Valu
                          [](const auto& info) { return info.param.label; });
 
 TEST_F(PayloadArchiveTest, UnopenableFileFailsForOrdinaryUsers) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits do not lock a file on Windows";
+#else
     if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root; the Unopenable case covers it";
     const std::string locked = temp_.WriteFile("locked.bin", "l");
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
     const Status status = WritePayloadArchive(ArchivePath().c_str(), "1", {{locked, "locked.bin", SourceKind::File}});
     ASSERT_FALSE(status.ok());
     EXPECT_THAT(status.message(), HasSubstr("cannot open \"" + locked + "\""));
+#endif
 }
 
 TEST_F(PayloadArchiveTest, ArchiveThatCannotBeWrittenFailsNamingIt) {
     const std::string file = temp_.WriteFile("data.bin", "d");
     // A missing folder and a folder fail at creation; /dev/full takes the
     // file but refuses the bytes, which only the close writes out.
-    for (const std::string& archivePath : {temp_.Path("missing/UserApp.bintmp~"), temp_.MakeFolder("folder"),
-                                           std::string("/dev/full")}) {
+    std::vector<std::string> archivePaths = {temp_.Path("missing/UserApp.bintmp~"), temp_.MakeFolder("folder")};
+#ifndef _WIN32
+    archivePaths.push_back("/dev/full");
+#endif
+    for (const std::string& archivePath : archivePaths) {
         SCOPED_TRACE(archivePath);
         const Status status = WritePayloadArchive(archivePath.c_str(), "1", {{file, "data.bin", SourceKind::File}});
         EXPECT_FALSE(status.ok());

@@ -1,10 +1,12 @@
 #include "payload/source_walk.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "payload/path_separator.h"
 #include "temp_folder.h"
 
 using zandrel::Status;
@@ -35,6 +38,17 @@ std::vector<Record> Records(const std::vector<SourceEntry>& entries) {
     return records;
 }
 
+// `path` with its "/" as the system's separator, as the walk joins paths.
+std::string Native(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = kPathSeparator;
+    }
+    return path;
+}
+
+#define SKIP_WITHOUT_POSIX_SPECIAL_FILES() \
+    if (!SupportsPosixSpecialFiles()) GTEST_SKIP() << "needs symbolic links, FIFOs or sockets"
+
 std::vector<std::string> ArchiveNames(const std::vector<SourceEntry>& entries) {
     std::vector<std::string> names;
     for (const SourceEntry& entry : entries) names.push_back(entry.archiveName);
@@ -44,7 +58,7 @@ std::vector<std::string> ArchiveNames(const std::vector<SourceEntry>& entries) {
 // The names of a folder in the file system's own order, which the walk must keep.
 std::vector<std::string> ListingOrder(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& child : std::filesystem::directory_iterator(folder)) {
+    for (const auto& child : std::filesystem::directory_iterator(std::u8string(folder.begin(), folder.end()))) {
         names.push_back(child.path().filename().string());
     }
     return names;
@@ -71,7 +85,7 @@ TEST(BaseNameTest, TakesThePartAfterTheLastSeparator) {
     };
     for (const auto& [path, expected] : cases) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(BaseName(path), expected);
+        EXPECT_EQ(BaseName(Native(path)), expected);
     }
 }
 
@@ -91,9 +105,9 @@ TEST_F(SourceWalkTest, FileItemsThenFoldersDepthFirstInListingOrder) {
     std::vector<Record> expected = {{readme, "readme.txt"}};
     for (const std::string& name : ListingOrder(pkg)) {
         if (name == "lib") {
-            expected.emplace_back(pkg + "/lib/core.dat", "pkg/lib/core.dat");
+            expected.emplace_back(pkg + Native("/lib/core.dat"), "pkg/lib/core.dat");
         } else {
-            expected.emplace_back(pkg + "/" + name, "pkg/" + name);
+            expected.emplace_back(pkg + kPathSeparator + name, "pkg/" + name);
         }
     }
 
@@ -112,19 +126,26 @@ TEST_F(SourceWalkTest, ListsWithoutFilesGiveNoRecords) {
     temp_.MakeFolder("empty");
     temp_.MakeFolder("nested/one/two");
     temp_.MakeFolder("nested/three");
-    temp_.MakeFifo("special/pipe");
-    temp_.MakeSocket("special/sock");
-    temp_.MakeSymlink("special/null", "/dev/null");
-    temp_.MakeSymlink("special/to-pipe", "pipe");
+    std::vector<std::string> folders = {"empty", "nested"};
+    if (SupportsPosixSpecialFiles()) {
+        temp_.MakeFifo("special/pipe");
+        temp_.MakeSocket("special/sock");
+        temp_.MakeSymlink("special/null", "/dev/null");
+        temp_.MakeSymlink("special/to-pipe", "pipe");
+        folders.push_back("special");
+    }
 
     EXPECT_THAT(Collect({}), IsEmpty());
-    for (const char* folder : {"empty", "nested", "special"}) {
+    for (const std::string& folder : folders) {
         SCOPED_TRACE(folder);
         EXPECT_THAT(Collect({{temp_.Path(folder), SourceKind::Directory}}), IsEmpty());
     }
 }
 
 TEST_F(SourceWalkTest, DotNamesAreOrdinaryEntries) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows drops a name's trailing dots and Wine marks dot names hidden, which the walk leaves out";
+#endif
     temp_.WriteFile("pkg/.profile", "p");
     temp_.WriteFile("pkg/.git/config", "c");
     temp_.WriteFile("pkg/...", "d");
@@ -133,6 +154,7 @@ TEST_F(SourceWalkTest, DotNamesAreOrdinaryEntries) {
 }
 
 TEST_F(SourceWalkTest, SpecialFilesInsideFoldersAreSkipped) {
+    SKIP_WITHOUT_POSIX_SPECIAL_FILES();
     temp_.WriteFile("pkg/data.bin", "d");
     temp_.MakeFifo("pkg/pipe");
     temp_.MakeSocket("pkg/sock");
@@ -142,6 +164,7 @@ TEST_F(SourceWalkTest, SpecialFilesInsideFoldersAreSkipped) {
 }
 
 TEST_F(SourceWalkTest, LinksAreFollowedAndLoopsEndedOnce) {
+    SKIP_WITHOUT_POSIX_SPECIAL_FILES();
     temp_.WriteFile("pkg/sub/data.bin", "d");
     temp_.WriteFile("other/extra.bin", "e");
     temp_.MakeSymlink("pkg/sub/up", "..");            // back to the walked folder
@@ -175,18 +198,23 @@ TEST_F(SourceWalkTest, RepeatedItemsAndNamesAreKept) {
 TEST_F(SourceWalkTest, ItemsAreTakenAsGivenWithoutTesting) {
     // Items are never tested here: a missing file or a FIFO becomes a record,
     // and the archive writer reports it.
-    const std::string fifo = temp_.MakeFifo("pipe");
     const std::string missing = temp_.Path("missing.bin");
     const auto odd = static_cast<SourceKind>(7);  // anything but Directory counts as a file
-    const auto entries = Collect({{fifo, SourceKind::File}, {missing, odd}});
-    EXPECT_THAT(Records(entries), ElementsAre(Record{fifo, "pipe"}, Record{missing, "missing.bin"}));
+    std::vector<SourceItem> items = {{missing, odd}};
+    std::vector<Record> expected = {{missing, "missing.bin"}};
+    if (SupportsPosixSpecialFiles()) {
+        const std::string fifo = temp_.MakeFifo("pipe");
+        items.insert(items.begin(), {fifo, SourceKind::File});
+        expected.insert(expected.begin(), {fifo, "pipe"});
+    }
+    EXPECT_THAT(Records(Collect(items)), ElementsAreArray(expected));
 }
 
 TEST_F(SourceWalkTest, TrailingSeparatorGivesAnEmptyPrefix) {
     temp_.WriteFile("pkg/data.bin", "d");
     const std::string folder = temp_.Path("pkg/");
     const auto entries = Collect({{folder, SourceKind::Directory}});
-    EXPECT_THAT(Records(entries), ElementsAre(Record{folder + "/data.bin", "/data.bin"}));
+    EXPECT_THAT(Records(entries), ElementsAre(Record{folder + Native("/data.bin"), "/data.bin"}));
 }
 
 TEST_F(SourceWalkTest, EmptyFolderPathAddsNothing) {
@@ -199,7 +227,7 @@ TEST_F(SourceWalkTest, EmptyFolderPathAddsNothing) {
 // their files silently out of the image.
 TEST_F(SourceWalkTest, FolderItemThatCannotBeListedFails) {
     const std::string file = temp_.WriteFile("file.bin", "f");
-    for (const std::string& folder : {temp_.Path("missing"), file, file + "/sub"}) {
+    for (const std::string& folder : {temp_.Path("missing"), file, file + Native("/sub")}) {
         SCOPED_TRACE(folder);
         std::vector<SourceEntry> entries;
         const Status status = AppendSourceEntries({{folder, SourceKind::Directory}}, entries);
@@ -209,6 +237,9 @@ TEST_F(SourceWalkTest, FolderItemThatCannotBeListedFails) {
 }
 
 TEST_F(SourceWalkTest, SubfolderTooDeepToOpenFails) {
+#ifdef _WIN32
+    GTEST_SKIP() << "builds the tree through POSIX openat and mkdirat";
+#else
     // Deeper than the longest path the system opens: fails even for root.
     const std::string longName(200, 'd');
     const int top = open(temp_.MakeFolder("deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -232,9 +263,13 @@ TEST_F(SourceWalkTest, SubfolderTooDeepToOpenFails) {
     const Status status = ExpandDirectory(temp_.Path("deep"), "deep", entries);
     EXPECT_FALSE(status.ok());
     EXPECT_THAT(status.message(), HasSubstr("\"" + tooLong + "\""));
+#endif
 }
 
 TEST_F(SourceWalkTest, SubfolderWithoutAccessFails) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits do not lock a folder on Windows";
+#else
     if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root; SubfolderTooDeepToOpenFails covers it";
     temp_.WriteFile("pkg/locked/data.bin", "d");
     const std::string locked = temp_.Path("pkg/locked");
@@ -243,6 +278,7 @@ TEST_F(SourceWalkTest, SubfolderWithoutAccessFails) {
     const Status status = ExpandDirectory(temp_.Path("pkg"), "pkg", entries);
     EXPECT_FALSE(status.ok());
     EXPECT_THAT(status.message(), HasSubstr("\"" + locked + "\""));
+#endif
 }
 
 }  // namespace
@@ -265,6 +301,7 @@ std::string LinkLadder(const TempFolder& temp, int levels, int files) {
 }
 
 TEST_F(SourceWalkTest, WalkStopsOnceItsFilesCanNoLongerFitAnImage) {
+    SKIP_WITHOUT_POSIX_SPECIAL_FILES();
     const std::string top = LinkLadder(temp_, 30, 1);
     WalkOptions options;
     options.maxEntries = 1000;
@@ -272,7 +309,7 @@ TEST_F(SourceWalkTest, WalkStopsOnceItsFilesCanNoLongerFitAnImage) {
     const Status status = AppendSourceEntries({{top, SourceKind::Directory}}, entries, options);
     ASSERT_FALSE(status.ok());
     EXPECT_THAT(status.message(), HasSubstr("more than 1000 files"));
-    EXPECT_THAT(status.message(), HasSubstr("stopped at the folder \"" + top + "/"));
+    EXPECT_THAT(status.message(), HasSubstr("stopped at the folder \"" + top + kPathSeparator));
     EXPECT_EQ(entries.size(), 1000u);
 
     // File items count as well.

@@ -2,8 +2,13 @@
 
 #include <string>
 
+// Symbolic links, FIFOs and sockets can be made here: MakeSymlink,
+// MakeFifo and MakeSocket work. Where they do not (Windows), they throw, and
+// a test that needs them skips itself first.
+bool SupportsPosixSpecialFiles();
+
 // A folder under the system's temporary directory, removed with everything
-// in it when the object ends.
+// in it when the object ends. Paths are UTF-8, joined with the system's separator.
 class TempFolder {
 public:
     TempFolder();
@@ -12,7 +17,7 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::string& path() const { return path_; }
-    // `relative` below this folder, "/"-joined.
+    // `relative` below this folder; its "/" become the system's separator.
     std::string Path(const std::string& relative) const;
 
     // Create below this folder; parent folders are made as needed. Return the full path.

@@ -2,8 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -35,8 +34,10 @@ std::string ReadBytes(const std::string& path) {
 }
 
 bool PathExists(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
+    // Through char8_t: the path is UTF-8 on every system. Links not followed.
+    std::error_code error;
+    return std::filesystem::exists(
+        std::filesystem::symlink_status(std::u8string(path.begin(), path.end()), error));
 }
 
 std::string MakeArchive(const std::vector<MemberSpec>& members, int format, int filter) {

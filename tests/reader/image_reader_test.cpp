@@ -2,12 +2,13 @@
 #include <archive_entry.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "reader/image_bytes.h"
 #include "reader/image_reader.h"
@@ -453,12 +454,14 @@ TEST(InspectImageFileTest, ReadsRegularFilesOnly) {
         std::string path;
         std::string reason;
     };
-    const Unreadable cases[] = {
+    std::vector<Unreadable> cases = {
         {folder.Path("missing.bin"), "No such file or directory"},
         {folder.MakeFolder("folder"), "not a regular file"},
-        // Opening must not wait for a writer.
-        {folder.MakeFifo("fifo"), "not a regular file"},
     };
+    if (SupportsPosixSpecialFiles()) {
+        // Opening must not wait for a writer.
+        cases.push_back({folder.MakeFifo("fifo"), "not a regular file"});
+    }
     for (const Unreadable& test : cases) {
         SCOPED_TRACE(test.path);
         const Status status = InspectImageFile(test.path, report);
@@ -472,7 +475,7 @@ TEST(InspectImageFileTest, FileTooLongForAnImageIsJudgedByItsHeader) {
     TempFolder folder;
     const std::string path = folder.WriteFile("huge.bin", GoodImage());
     // Sparse: no disk space is used for the hole.
-    ASSERT_EQ(::truncate(path.c_str(), off_t{INT32_MAX} + 1), 0);
+    std::filesystem::resize_file(std::u8string(path.begin(), path.end()), std::uintmax_t{INT32_MAX} + 1);
     ImageReport report;
     ASSERT_TRUE(InspectImageFile(path, report).ok());
     EXPECT_EQ(report.fileLength, std::uint64_t{INT32_MAX} + 1);

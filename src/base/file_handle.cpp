@@ -1,0 +1,36 @@
+#include "base/file_handle.h"
+
+#include <cerrno>
+
+#include "base/text.h"
+
+namespace zandrel {
+
+FileHandle::~FileHandle() {
+    if (descriptor_ >= 0) CloseDescriptor(descriptor_);
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) CloseDescriptor(descriptor_);
+        descriptor_ = other.Release();
+    }
+    return *this;
+}
+
+int FileHandle::Release() {
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    return descriptor;
+}
+
+Status FileHandle::Close(const std::string& path) {
+    if (descriptor_ < 0) return Status::Ok();
+    // The descriptor is gone after a close whatever it returns; never retry.
+    if (CloseDescriptor(Release()) != 0) {
+        return Status::Failure("cannot close " + Quoted(path) + ": " + ErrnoText(errno));
+    }
+    return Status::Ok();
+}
+
+}  // namespace zandrel

@@ -1,0 +1,36 @@
+#include "payload/file_id.h"
+
+#include <windows.h>
+
+#include <io.h>
+
+namespace {
+
+std::optional<FileId> IdOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+    return FileId{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
+}  // namespace
+
+std::optional<FileId> FileIdOfPath(const std::string& path) {
+    // No access asked for and every sharing allowed: the question must not
+    // fail because another process holds the file open, or lock it.
+    // FILE_FLAG_BACKUP_SEMANTICS lets the same call open a folder.
+    HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<FileId> id = IdOfHandle(handle);
+    CloseHandle(handle);
+    return id;
+}
+
+std::optional<FileId> FileIdOfDescriptor(int descriptor) {
+    // The C runtime's invalid-parameter handler may end the process on a
+    // descriptor that is not open.
+    if (descriptor < 0) return std::nullopt;
+    const intptr_t handle = _get_osfhandle(descriptor);
+    if (handle == -1) return std::nullopt;
+    return IdOfHandle(reinterpret_cast<HANDLE>(handle));
+}
