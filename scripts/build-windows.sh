@@ -13,5 +13,5 @@ cmake -S . -B "$build" -G Ninja \
 cmake --build "$build" -j 2
 
 mkdir -p dist/win64
-cp "$build/src/cli/zandrel-image.exe" dist/win64/
+cp "$build/src/cli/zandrel-image.exe" "$build/src/ui/Zandrel.exe" dist/win64/
 echo "Windows programs in $PWD/dist/win64"
