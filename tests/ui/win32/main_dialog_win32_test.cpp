@@ -19,6 +19,14 @@ native_probe::Rect PixelsOf(HWND dialog, const DialogRect& rect) {
     return native_probe::Rect{pixels.left, pixels.top, pixels.left + pixels.right, pixels.top + pixels.bottom};
 }
 
+HWND ControlAtOrder(HWND dialog, int order) {
+    HWND control = GetWindow(dialog, GW_CHILD);
+    for (int i = 0; i < order && control != nullptr; ++i) {
+        control = GetWindow(control, GW_HWNDNEXT);
+    }
+    return control;
+}
+
 const char* ClassNameOf(ControlClass controlClass) {
     switch (controlClass) {
     case ControlClass::Button:
@@ -124,5 +132,45 @@ TEST(MainDialogWin32Test, IconsAndWindowMenuOfTheSystem) {
                                 [](const native_probe::MenuEntry& entry) { return entry.id == SC_CLOSE; }));
     });
 }
+
+class AboutBoxWin32Test : public testing::TestWithParam<bool> {};
+
+TEST_P(AboutBoxWin32Test, ModalFrameWithTheIconAndOk) {
+    const bool escape = GetParam();
+    ScriptedModalServices services;
+    MainDialogRun run(services);
+    services.dialogScripts.push_back([&](HWND window) {
+        EXPECT_EQ(WindowText(window), "关于 Zandrel");
+        const std::uint32_t style = native_probe::Style(window);
+        EXPECT_EQ(style & WS_THICKFRAME, 0u);  // a modal frame: not resizable
+        EXPECT_EQ(style & WS_SYSMENU, WS_SYSMENU);
+        EXPECT_EQ(native_probe::ExtendedStyle(window) & WS_EX_APPWINDOW, 0u);
+        const HWND icon = GetWindow(window, GW_CHILD);
+        EXPECT_EQ(native_probe::ClassName(icon), "Static");
+        EXPECT_TRUE(native_probe::LabelShowsIcon(icon));
+        const HWND ok = ControlAtOrder(window, 3);
+        EXPECT_EQ(GetDlgCtrlID(ok), IDOK);
+        EXPECT_EQ(GetFocus(), ok);
+        EXPECT_EQ(native_probe::DefaultButton(window), IDOK);
+        if (escape) {
+            test_backend::PressKey(window, VK_ESCAPE);
+        } else {
+            test_backend::PressKey(ok, VK_RETURN);
+        }
+        EXPECT_FALSE(IsWindowVisible(window));
+    });
+    HWND mainWindow = nullptr;
+    run.Run([&](CZandrelDlg& dialog, HWND window) {
+        mainWindow = window;
+        dialog.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+        EXPECT_TRUE(IsWindowVisible(window));  // the main dialog goes on
+    });
+    ASSERT_EQ(services.dialogsRun.size(), std::size_t{2});
+    EXPECT_EQ(services.dialogsRun[1].owner, mainWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AboutBoxWin32Test, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "escape" : "enter");
+});
 
 }  // namespace

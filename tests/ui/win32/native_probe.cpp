@@ -83,6 +83,8 @@ bool HasIcon(Window window, bool big) {
     return SendMessageW(window, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0) != 0;
 }
 
+bool LabelShowsIcon(Window label) { return SendMessageW(label, STM_GETICON, 0, 0) != 0; }
+
 bool DragIconGiven(Window window) { return SendMessageW(window, WM_QUERYDRAGICON, 0, 0) != 0; }
 
 std::vector<MenuEntry> WindowMenu(Window window) {

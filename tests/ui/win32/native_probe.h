@@ -36,6 +36,8 @@ Window NextTabStop(Window dialog, Window control);
 int DefaultButton(Window dialog);
 std::string FontFace(Window window);
 bool HasIcon(Window window, bool big);
+// STM_GETICON: an icon label shows an icon.
+bool LabelShowsIcon(Window label);
 // WM_QUERYDRAGICON through the window's own procedure: an icon handle or null.
 bool DragIconGiven(Window window);
 
