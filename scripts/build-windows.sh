@@ -9,9 +9,9 @@ scripts/setup-windows.sh
 build=build/win64-release
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_TESTS=OFF
+  -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_TESTS=OFF -DZANDREL_DIALOG_BACKEND=win32
 cmake --build "$build" -j 2
 
 mkdir -p dist/win64
-cp "$build/src/cli/zandrel-image.exe" dist/win64/
+cp "$build/src/cli/zandrel-image.exe" "$build/src/ui/Zandrel.exe" dist/win64/
 echo "Windows programs in $PWD/dist/win64"

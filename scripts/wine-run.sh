@@ -4,6 +4,9 @@
 # The Wine prefix is $WINEPREFIX when set, else DIR, else build/wine-prefix
 # under the current folder. It is created on first use, once, under a lock,
 # so tests started in parallel on a fresh build tree wait for one another.
+# With ZANDREL_WINE_X_SERVER=1 the program gets a bare X server of its own
+# (xvfb-run), since Wine builds windows only on a display, and its windows
+# open inside a virtual desktop named after it.
 set -euo pipefail
 
 default_prefix="$PWD/build/wine-prefix"
@@ -23,6 +26,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 # No X display is needed for console programs; keep Wine from trying one.
 unset DISPLAY WAYLAND_DISPLAY
+x_server=${ZANDREL_WINE_X_SERVER:-0}
+unset ZANDREL_WINE_X_SERVER
 
 # Debian's /usr/bin/wine is a wrapper that prefers the 32-bit loader and
 # nags about it; call the 64-bit loader directly.
@@ -49,4 +54,14 @@ if [ ! -e "$ready" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
+if [ "$x_server" = 1 ]; then
+  # Without a window manager on the X server Wine would wait two seconds
+  # for one at every window it hides; inside a virtual desktop it does not.
+  # One desktop per program: console programs of the same prefix run
+  # without a display and must not own it.
+  program=$(basename "$1")
+  "$wine64" reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /d "$program" /f >/dev/null 2>&1
+  "$wine64" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v "$program" /d 1024x768 /f >/dev/null 2>&1
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$wine64" "$@"
+fi
 exec "$wine64" "$@"

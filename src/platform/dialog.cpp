@@ -33,11 +33,10 @@ INT_PTR CDialogEx::DoModal() {
         owner = AfxGetMainWnd();
     }
     m_window = CreateDialogWindow(*dialogTemplate, *this, owner != nullptr ? owner->GetSafeHwnd() : nullptr);
-    Attach(DialogWindowHandle(*m_window));
-
-    if (OnInitDialog()) {
-        FocusFirstTabStop(*m_window);
+    if (m_window == nullptr) {
+        return -1;
     }
+    // The window calls OnWindowInitDialog once its controls exist.
     const int result = AfxGetModalServices().RunDialog(*m_window);
 
     Detach();
@@ -105,6 +104,11 @@ const MessageMap* CDialogEx::GetThisMessageMap() {
 
 const MessageMap* CDialogEx::GetMessageMap() const { return GetThisMessageMap(); }
 
+bool CDialogEx::OnWindowInitDialog(HWND window) {
+    Attach(window);
+    return OnInitDialog();
+}
+
 void CDialogEx::OnWindowCommand(UINT id) { OnCmdMsg(id); }
 
 void CDialogEx::OnWindowPaint() {
@@ -116,3 +120,7 @@ void CDialogEx::OnWindowPaint() {
 }
 
 void CDialogEx::OnWindowContextMenu(POINT screenPosition) { TrackSystemMenu(screenPosition); }
+
+void CDialogEx::OnWindowSysCommand(UINT id, LPARAM param) { SendMessage(WM_SYSCOMMAND, id, param); }
+
+HICON CDialogEx::OnWindowQueryDragIcon() { return reinterpret_cast<HICON>(SendMessage(WM_QUERYDRAGICON)); }

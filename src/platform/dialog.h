@@ -55,9 +55,12 @@ protected:
     const MessageMap* GetMessageMap() const override;
 
 private:
+    bool OnWindowInitDialog(HWND window) override;
     void OnWindowCommand(UINT id) override;
     void OnWindowPaint() override;
     void OnWindowContextMenu(POINT screenPosition) override;
+    void OnWindowSysCommand(UINT id, LPARAM param) override;
+    HICON OnWindowQueryDragIcon() override;
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;

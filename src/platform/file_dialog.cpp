@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "payload/path_separator.h"
 #include "platform/modal_services.h"
 #include "platform/win_app.h"
 #include "platform/wnd.h"
@@ -26,13 +27,30 @@ std::vector<FileFilter> ParseFilter(const std::string& filter) {
     return filters;
 }
 
+// The length of a path's root: "/" here, "C:\\" on Windows; 0 for none.
+std::string::size_type RootLength(const std::string& path) {
+#ifdef _WIN32
+    if (path.size() >= 3 && path[1] == ':' && path[2] == kPathSeparator) {
+        return 3;
+    }
+    return path.size() >= 2 && path[0] == kPathSeparator && path[1] == kPathSeparator ? 2 : 0;
+#else
+    return !path.empty() && path[0] == kPathSeparator ? 1 : 0;
+#endif
+}
+
+// The folder of a full path; a root keeps its separator.
 std::string ParentOf(const std::string& path) {
-    const std::string::size_type slash = path.find_last_of('/');
+    const std::string::size_type slash = path.find_last_of(kPathSeparator);
     if (slash == std::string::npos) {
         return {};
     }
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const std::string::size_type root = RootLength(path);
+    return slash < root ? path.substr(0, root) : path.substr(0, slash);
 }
+
+// Stands in the folder's place when the files come from several folders.
+const std::string kSeveralFolders(1, kPathSeparator);
 
 // The choice in the result buffer's form, its final NUL included.
 std::string PackChoice(const std::vector<std::string>& paths) {
@@ -42,16 +60,17 @@ std::string PackChoice(const std::vector<std::string>& paths) {
         packed.push_back('\0');
     } else {
         // One folder, then the names. Files from different folders keep
-        // their full paths, which a name beginning with '/' stands for.
+        // their full paths, which a name with a root stands for.
         const std::string folder = ParentOf(paths.front());
         bool oneFolder = !folder.empty();
         for (const std::string& path : paths) {
             oneFolder = oneFolder && ParentOf(path) == folder;
         }
-        packed = oneFolder ? folder : "/";
+        packed = oneFolder ? folder : kSeveralFolders;
         packed.push_back('\0');
+        const std::string::size_type nameStart = !folder.empty() && folder.back() == kPathSeparator ? folder.size() : folder.size() + 1;
         for (const std::string& path : paths) {
-            packed += oneFolder ? path.substr(folder == "/" ? 1 : folder.size() + 1) : path;
+            packed += oneFolder ? path.substr(nameStart) : path;
             packed.push_back('\0');
         }
     }
@@ -74,6 +93,8 @@ INT_PTR CFileDialog::DoModal() {
     OpenFileRequest request;
     request.filters = ParseFilter(m_filter);
     request.allowMultiSelect = (m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0;
+    request.flags = m_ofn.Flags;
+    request.bufferSize = m_ofn.nMaxFile;
     CWnd* owner = m_parentWnd != nullptr ? m_parentWnd : AfxGetMainWnd();
     std::optional<std::vector<std::string>> chosen =
         AfxGetModalServices().PickOpenFiles(owner != nullptr ? owner->GetSafeHwnd() : nullptr, request);
@@ -117,9 +138,9 @@ std::string CFileDialog::GetNextPathName(POSITION& position) const {
     if (*position == '\0') {
         position = nullptr;
     }
-    if (!name.empty() && name.front() == '/') {
+    if (RootLength(name) > 0) {
         return name;
     }
     const std::string folder = first;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
+    return folder.back() == kPathSeparator ? folder + name : folder + kPathSeparator + name;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "payload/path_separator.h"
 #include "platform/modal_services.h"
 
 PIDLIST_ABSOLUTE SHBrowseForFolderA(BROWSEINFOA* info) {
@@ -21,7 +22,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(BROWSEINFOA* info) {
     }
     if (info->pszDisplayName != nullptr) {
         // The display name is the folder's own name, cut to fit its buffer.
-        const std::string::size_type slash = chosen->find_last_of('/');
+        const std::string::size_type slash = chosen->find_last_of(kPathSeparator);
         std::string name = slash == std::string::npos || slash + 1 == chosen->size()
                                ? *chosen
                                : chosen->substr(slash + 1);

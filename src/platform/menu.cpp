@@ -1,10 +1,10 @@
 #include "platform/menu.h"
 
 bool CMenu::AppendMenu(UINT flags, UINT id, const std::string& text) {
-    if ((flags & MF_SEPARATOR) != 0) {
-        m_items.push_back(MenuItem{MF_SEPARATOR, 0, {}});
-    } else {
-        m_items.push_back(MenuItem{flags, id, text});
+    MenuItem item = (flags & MF_SEPARATOR) != 0 ? MenuItem{MF_SEPARATOR, 0, {}} : MenuItem{flags, id, text};
+    if (m_hMenu != nullptr && !AppendNativeMenuItem(m_hMenu, item)) {
+        return false;
     }
+    m_items.push_back(std::move(item));
     return true;
 }

@@ -30,6 +30,8 @@ struct FileFilter {
 struct OpenFileRequest {
     std::vector<FileFilter> filters;
     bool allowMultiSelect = false;
+    DWORD flags = 0;       // the OFN_ flags the caller gave
+    DWORD bufferSize = 0;  // the caller's result buffer, in bytes
 };
 
 // Every modal interaction of the dialogs with the operator goes through this

@@ -26,5 +26,6 @@ private:
     std::unique_ptr<PaintContext> m_context;
 };
 
-// SM_CXICON and SM_CYICON: the large-icon size. Other metrics are 0.
+// SM_CXICON and SM_CYICON: the large-icon size. Other metrics are 0 where
+// the backend has no such measure.
 int GetSystemMetrics(int index);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Shows the busy cursor for as long as it lives.
 class CWaitCursor {
 public:
@@ -13,4 +15,5 @@ public:
 
 private:
     bool m_active = true;
+    std::uintptr_t m_previous = 0;  // what the backend restores, where it needs to
 };

@@ -36,7 +36,12 @@ CWnd* AfxGetMainWnd() { return g_app != nullptr ? g_app->m_pMainWnd : nullptr; }
 std::string AfxGetAppName() { return g_app != nullptr ? g_app->m_pszAppName : std::string(); }
 
 std::string ApplicationNameFromPath(const std::string& modulePath) {
+#ifdef _WIN32
+    // Windows takes either slash in a path.
+    const std::string::size_type slash = modulePath.find_last_of("/\\");
+#else
     const std::string::size_type slash = modulePath.find_last_of('/');
+#endif
     std::string name = slash == std::string::npos ? modulePath : modulePath.substr(slash + 1);
     const std::string::size_type dot = name.find_last_of('.');
     if (dot != std::string::npos && dot != 0) {

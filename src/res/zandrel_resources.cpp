@@ -1,6 +1,7 @@
 #include "res/zandrel_resources.h"
 
 #include "res/resource.h"
+#include "res/resource_texts.h"
 
 namespace {
 
@@ -21,16 +22,16 @@ VersionInfo ProgramVersion() {
         version.fileVersion[i] = numbers[i];
         version.productVersion[i] = numbers[i];
     }
-    version.language = 0x0804;  // Chinese (PRC)
-    version.codePage = 1200;
+    version.language = ZANDREL_VERSION_LANGUAGE;
+    version.codePage = ZANDREL_VERSION_CODE_PAGE;
     version.strings = {
-        {"CompanyName", "Zandrel"},
-        {"FileDescription", "Zandrel"},
+        {"CompanyName", ZANDREL_VERSION_COMPANY},
+        {"FileDescription", ZANDREL_VERSION_DESCRIPTION},
         {"FileVersion", ZANDREL_VERSION},
-        {"InternalName", "Zandrel"},
-        {"LegalCopyright", "Zandrel 的开发者"},
-        {"OriginalFilename", "Zandrel"},
-        {"ProductName", "Zandrel 镜像工具"},
+        {"InternalName", ZANDREL_EXECUTABLE_NAME},
+        {"LegalCopyright", ZANDREL_VERSION_COPYRIGHT},
+        {"OriginalFilename", ZANDREL_EXECUTABLE_NAME},
+        {"ProductName", ZANDREL_VERSION_PRODUCT},
         {"ProductVersion", ZANDREL_VERSION},
     };
     return version;
@@ -39,7 +40,7 @@ VersionInfo ProgramVersion() {
 ResourceTable BuildResources() {
     ResourceTable resources;
     resources.dialogs = {AboutBoxTemplate(), MainDialogTemplate()};
-    resources.strings = {{IDS_ABOUTBOX, "关于 Zandrel(&A)..."}};
+    resources.strings = {{IDS_ABOUTBOX, ZANDREL_TEXT_ABOUTBOX}};
     resources.icons = {MainFrameIcon()};
     resources.version = ProgramVersion();
     return resources;

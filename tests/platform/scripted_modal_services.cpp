@@ -11,6 +11,10 @@ ScriptedModalServices::ScriptedModalServices() { AfxSetModalServices(this); }
 ScriptedModalServices::~ScriptedModalServices() { AfxSetModalServices(nullptr); }
 
 int ScriptedModalServices::RunDialog(DialogWindow& window) {
+    if (!BuildDialogWindow(window)) {
+        ADD_FAILURE() << "dialog window not built";
+        return -1;
+    }
     const HWND dialog = DialogWindowHandle(window);
     DialogRun run;
     run.caption = WindowText(dialog);

@@ -168,6 +168,17 @@ DialogWindowPtr CreateDialogWindow(const DialogTemplate& dialogTemplate, DialogW
     return window;
 }
 
+bool BuildDialogWindow(DialogWindow& window) {
+    // The widgets exist from the start; the dialog is initialised once.
+    if (!window.initialised) {
+        window.initialised = true;
+        if (window.events().OnWindowInitDialog(DialogWindowHandle(window))) {
+            FocusFirstTabStop(window);
+        }
+    }
+    return true;
+}
+
 HWND DialogWindowHandle(const DialogWindow& window) { return HandleOf(const_cast<DialogWindow*>(&window)); }
 
 void FocusFirstTabStop(DialogWindow& window) {

@@ -19,7 +19,10 @@ public:
     void reject() override;
     void accept() override;
 
+    DialogWindowEvents& events() { return m_events; }
+
     DialogBaseUnits baseUnits;
+    bool initialised = false;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

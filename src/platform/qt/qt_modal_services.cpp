@@ -47,7 +47,10 @@ ModalServices& BackendModalServices() {
     return qtServices;
 }
 
-int QtModalServices::RunDialog(DialogWindow& dialog) { return dialog.exec(); }
+int QtModalServices::RunDialog(DialogWindow& dialog) {
+    BuildDialogWindow(dialog);
+    return dialog.exec();
+}
 
 int QtModalServices::ShowMessageBox(HWND owner, const MessageBoxRequest& request) {
     QMessageBox box(WidgetOf(owner));

@@ -250,3 +250,6 @@ bool IsWindowVisible(HWND window) {
 }
 
 HWND GetFocus() { return HandleOf(QApplication::focusWidget()); }
+
+// Window menus here are the layer's own; no CMenu names a system menu.
+bool AppendNativeMenuItem(HMENU, const MenuItem&) { return false; }

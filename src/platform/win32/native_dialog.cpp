@@ -1,0 +1,107 @@
+// The dialog procedure and the system's dialog runs.
+#include <windows.h>
+#include <windowsx.h>
+
+#include <memory>
+
+#include "platform/win32/win32_api.h"
+
+namespace win32 {
+namespace {
+
+DialogEvents* EventsOf(HWND window) {
+    return reinterpret_cast<DialogEvents*>(GetWindowLongPtrW(window, DWLP_USER));
+}
+
+INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        // TRUE: the system gives the focus to the first tab stop.
+        return reinterpret_cast<DialogEvents*>(lParam)->InitDialog(window) ? TRUE : FALSE;
+    }
+    DialogEvents* events = EventsOf(window);
+    if (events == nullptr) {
+        return FALSE;
+    }
+    switch (message) {
+    case WM_COMMAND:
+        // Clicks, Enter and Esc; the notifications of edits and lists are not commands.
+        if (HIWORD(wParam) == BN_CLICKED) {
+            events->Command(LOWORD(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    case WM_SYSCOMMAND:
+        // The dialog's handlers fall back on the system's own processing.
+        events->SysCommand(static_cast<unsigned>(wParam), lParam);
+        return TRUE;
+    case WM_PAINT:
+        return events->Paint() ? TRUE : FALSE;
+    case WM_CONTEXTMENU:
+        // Controls pass a right click up to the dialog with themselves in
+        // wParam; labels and frames are transparent to the mouse, so a click
+        // on them names the dialog.
+        if (reinterpret_cast<HWND>(wParam) == window) {
+            events->ContextMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            return TRUE;
+        }
+        return FALSE;
+    case WM_QUERYDRAGICON:
+        return reinterpret_cast<INT_PTR>(events->QueryDragIcon());
+    case WM_DELETEITEM: {
+        // The share of an item's data that the list box held (ListBoxSetOwnedData).
+        const auto* item = reinterpret_cast<const DELETEITEMSTRUCT*>(lParam);
+        if (item->CtlType == ODT_LISTBOX && item->itemData != 0) {
+            delete reinterpret_cast<std::shared_ptr<void>*>(item->itemData);
+        }
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+const DLGTEMPLATE* TemplateOf(const std::vector<std::uint8_t>& bytes) {
+    // The extended form goes through the plain form's pointer type.
+    return reinterpret_cast<const DLGTEMPLATE*>(bytes.data());
+}
+
+}  // namespace
+
+std::intptr_t RunModalDialog(const std::vector<std::uint8_t>& dialogTemplate, Window owner, DialogEvents& events) {
+    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), TemplateOf(dialogTemplate), owner, DialogProcedure,
+                                   reinterpret_cast<LPARAM>(&events));
+}
+
+Window CreateModelessDialog(const std::vector<std::uint8_t>& dialogTemplate, Window owner, DialogEvents& events) {
+    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), TemplateOf(dialogTemplate), owner, DialogProcedure,
+                                      reinterpret_cast<LPARAM>(&events));
+}
+
+void EndNativeDialog(Window dialog, int result) { ::EndDialog(dialog, result); }
+
+DialogEvents* EventsOfDialog(Window dialog) {
+    // Only our dialog procedure keeps its events in DWLP_USER.
+    if (dialog == nullptr || reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dialog, DWLP_DLGPROC)) != DialogProcedure) {
+        return nullptr;
+    }
+    return EventsOf(dialog);
+}
+
+void DestroyNativeWindow(Window window) {
+    if (IsWindow(window)) {
+        DestroyWindow(window);
+    }
+}
+
+void FocusFirstTabStop(Window dialog) {
+    for (HWND control = ::GetWindow(dialog, GW_CHILD); control != nullptr; control = ::GetWindow(control, GW_HWNDNEXT)) {
+        if ((GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0 && IsWindowEnabled(control)) {
+            SetFocus(control);
+            return;
+        }
+    }
+}
+
+}  // namespace win32

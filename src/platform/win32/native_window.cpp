@@ -1,0 +1,196 @@
+// Windows, controls, menus and painting, over the system's calls.
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/win32/native_text.h"
+#include "platform/win32/win32_api.h"
+
+namespace win32 {
+
+bool IsAlive(Window window) { return window != nullptr && IsWindow(window); }
+
+std::string WindowText(Window window) {
+    if (window == nullptr) {
+        return {};
+    }
+    // An icon label's text is its icon, not words.
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (lstrcmpiW(className, L"Static") == 0 && (GetWindowLongW(window, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        return {};
+    }
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    return Narrow(text.data(), copied);
+}
+
+void SetText(Window window, const std::string& text) {
+    if (window != nullptr) {
+        SetWindowTextW(window, Widen(text).c_str());
+    }
+}
+
+Window DialogItem(Window dialog, int id) { return dialog != nullptr ? GetDlgItem(dialog, id) : nullptr; }
+
+int DialogControlId(Window control) { return control != nullptr ? GetDlgCtrlID(control) : 0; }
+
+Window RelatedWindow(Window window, unsigned relation) {
+    return window != nullptr ? ::GetWindow(window, relation) : nullptr;
+}
+
+bool IsVisible(Window window) { return window != nullptr && IsWindowVisible(window); }
+
+bool IsMinimized(Window window) { return window != nullptr && IsIconic(window); }
+
+Window FocusedWindow() { return GetFocus(); }
+
+std::uint32_t WindowStyle(Window window) {
+    return window != nullptr ? static_cast<std::uint32_t>(GetWindowLongW(window, GWL_STYLE)) : 0;
+}
+
+void ClientSize(Window window, int& width, int& height) {
+    RECT rect{};
+    if (window != nullptr) {
+        GetClientRect(window, &rect);
+    }
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+}
+
+void DefaultSysCommand(Window window, unsigned id, std::intptr_t param) {
+    DefWindowProcW(window, WM_SYSCOMMAND, id, param);
+}
+
+std::intptr_t Send(Window window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    return window != nullptr ? SendMessageW(window, message, wParam, lParam) : 0;
+}
+
+NativeIcon LoadIconResource(unsigned id, bool big) {
+    const int width = GetSystemMetrics(big ? SM_CXICON : SM_CXSMICON);
+    const int height = GetSystemMetrics(big ? SM_CYICON : SM_CYSMICON);
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, width, height,
+                                         LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+NativeIcon SetWindowIcon(Window window, NativeIcon icon, bool big) {
+    return reinterpret_cast<HICON>(
+        SendMessageW(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+}
+
+Menu WindowMenu(Window window, bool revert) { return window != nullptr ? GetSystemMenu(window, revert) : nullptr; }
+
+std::vector<MenuEntry> MenuEntries(Menu menu) {
+    std::vector<MenuEntry> entries;
+    const int count = menu != nullptr ? GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = 256;
+        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) {
+            continue;
+        }
+        if ((info.fType & MFT_SEPARATOR) != 0) {
+            entries.push_back(MenuEntry{MF_SEPARATOR, 0, {}});
+        } else {
+            entries.push_back(MenuEntry{MF_STRING, info.wID, Narrow(text, lstrlenW(text))});
+        }
+    }
+    return entries;
+}
+
+bool AppendMenuEntry(Menu menu, const MenuEntry& entry) {
+    if ((entry.flags & MF_SEPARATOR) != 0) {
+        return AppendMenuW(menu, MF_SEPARATOR, 0, nullptr) != FALSE;
+    }
+    return AppendMenuW(menu, entry.flags, entry.id, Widen(entry.text).c_str()) != FALSE;
+}
+
+int ListBoxCount(Window list) { return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); }
+
+int ListBoxInsert(Window list, int index, const std::string& text) {
+    const std::wstring wide = Widen(text);
+    const LRESULT at = SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(index),
+                                    reinterpret_cast<LPARAM>(wide.c_str()));
+    return at < 0 ? LB_ERR : static_cast<int>(at);
+}
+
+int ListBoxText(Window list, int index, std::string& text) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0) {
+        return LB_ERR;
+    }
+    std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT copied = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(wide.data()));
+    if (copied < 0) {
+        return LB_ERR;
+    }
+    text = Narrow(wide.data(), static_cast<int>(copied));
+    return static_cast<int>(text.size());
+}
+
+int ListBoxSelection(Window list) { return static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)); }
+
+int ListBoxSelect(Window list, int index) {
+    return static_cast<int>(SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0));
+}
+
+int ListBoxDelete(Window list, int index) {
+    return static_cast<int>(SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(index), 0));
+}
+
+void ListBoxClear(Window list) { SendMessageW(list, LB_RESETCONTENT, 0, 0); }
+
+bool ListBoxSetOwnedData(Window list, int index, std::shared_ptr<void> data) {
+    if (index < 0 || index >= ListBoxCount(list)) {
+        return false;
+    }
+    // The dialog procedure frees the holder at WM_DELETEITEM.
+    const LRESULT previous = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    auto holder = std::make_unique<std::shared_ptr<void>>(std::move(data));
+    if (SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(holder.get())) == LB_ERR) {
+        return false;
+    }
+    holder.release();
+    if (previous != 0 && previous != LB_ERR) {
+        delete reinterpret_cast<std::shared_ptr<void>*>(previous);
+    }
+    return true;
+}
+
+void* ListBoxData(Window list, int index) {
+    if (index < 0 || index >= ListBoxCount(list)) {
+        return nullptr;
+    }
+    const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    if (data == 0 || data == LB_ERR) {
+        return nullptr;
+    }
+    return reinterpret_cast<std::shared_ptr<void>*>(data)->get();
+}
+
+PaintSession::PaintSession(Window window) : m_window(window) {
+    static_assert(sizeof(PAINTSTRUCT) <= sizeof(m_paintStruct));
+    static_assert(alignof(PAINTSTRUCT) <= 8);
+    if (window != nullptr) {
+        m_dc = BeginPaint(window, reinterpret_cast<PAINTSTRUCT*>(m_paintStruct));
+    }
+}
+
+PaintSession::~PaintSession() {
+    if (m_dc != nullptr) {
+        EndPaint(m_window, reinterpret_cast<PAINTSTRUCT*>(m_paintStruct));
+    }
+}
+
+bool DrawIconAt(HDC__* dc, int x, int y, NativeIcon icon) {
+    return dc != nullptr && icon != nullptr && DrawIcon(dc, x, y, icon) != FALSE;
+}
+
+int SystemMetric(int index) { return GetSystemMetrics(index); }
+
+}  // namespace win32
