@@ -42,7 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(AddDirectoryCase{"folder", NativePath("/srv/pkg"), {{NativePath("/srv/pkg"), kDirectory}}},
                     AddDirectoryCase{"one_trailing_separator_removed", NativePath("/srv/pkg/"), {{NativePath("/srv/pkg"), kDirectory}}},
                     AddDirectoryCase{"only_one_removed", NativePath("/srv/pkg//"), {{NativePath("/srv/pkg/"), kDirectory}}},
+#ifdef _WIN32
+                    // A drive root is listed without its separator, as "C:".
+                    AddDirectoryCase{"drive_root_without_separator", NativePath("/"), {{"C:", kDirectory}}},
+#else
                     AddDirectoryCase{"root_stays_the_root", NativePath("/"), {{NativePath("/"), kDirectory}}},
+#endif
                     AddDirectoryCase{"non_ASCII", NativePath("/srv/固件 包"), {{NativePath("/srv/固件 包"), kDirectory}}},
                     AddDirectoryCase{"cancelled", std::nullopt, {}},
                     AddDirectoryCase{"path_does_not_fit", NativePath("/") + std::string(MAX_PATH, 'p'), {}}),
