@@ -60,8 +60,12 @@ function(zandrel_add_test name)
   set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   if(ARG_DIALOG AND ZANDREL_DIALOG_BACKEND STREQUAL "qt")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  elseif(ARG_DIALOG AND ZANDREL_DIALOG_BACKEND STREQUAL "win32")
+    # Wine needs a display for windows: scripts/wine-run.sh starts one.
+    list(APPEND env "ZANDREL_WINE_X_SERVER=1")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+
 endfunction()
 
 # The program's version, written once in project(), as compile definitions.

@@ -10,7 +10,7 @@ scripts/setup-windows.sh
 build=build/win64-release
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_TESTS=OFF
+  -DCMAKE_BUILD_TYPE=Release -DZANDREL_BUILD_TESTS=OFF -DZANDREL_DIALOG_BACKEND=win32
 cmake --build "$build" -j 2 --target all windows_packages
 
 # CMake lists what ships, with the version from project() in the names.

@@ -22,6 +22,7 @@ scripts/setup-windows.sh
 windows_start=$SECONDS
 export WINEPREFIX=$PWD/build/test-win64/wine-prefix
 export WINEDEBUG=-all
+# The backend named: a build tree configured before the Win32 backend keeps qt.
 run_suite build/test-win64 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DZANDREL_LINUX_TOOL="$PWD/build/test/src/cli/zandrel-image"
+  -DZANDREL_DIALOG_BACKEND=win32 -DZANDREL_LINUX_TOOL="$PWD/build/test/src/cli/zandrel-image"
 echo "Windows build and tests: $((SECONDS - windows_start)) s"

@@ -8,6 +8,9 @@
 # --display keeps $DISPLAY for programs that show windows; --wait returns
 # once every program in the prefix has ended (programs that start others
 # and return at once, such as uninstallers).
+# With ZANDREL_WINE_X_SERVER=1 the program gets a bare X server of its own
+# (xvfb-run), since Wine builds windows only on a display, and its windows
+# open inside a virtual desktop named after it.
 set -euo pipefail
 
 default_prefix="$PWD/build/wine-prefix"
@@ -33,6 +36,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 # No X display is needed for console programs; keep Wine from trying one.
 [ $keep_display = yes ] || unset DISPLAY WAYLAND_DISPLAY
+x_server=${ZANDREL_WINE_X_SERVER:-0}
+unset ZANDREL_WINE_X_SERVER
 
 # Debian's /usr/bin/wine is a wrapper that prefers the 32-bit loader and
 # nags about it; call the 64-bit loader directly.
@@ -62,5 +67,15 @@ fi
 if [ $wait_only = yes ]; then
   # Ends when the prefix's wineserver does, after its last program.
   exec "${WINESERVER:-wineserver}" -w
+fi
+if [ "$x_server" = 1 ]; then
+  # Without a window manager on the X server Wine would wait two seconds
+  # for one at every window it hides; inside a virtual desktop it does not.
+  # One desktop per program: console programs of the same prefix run
+  # without a display and must not own it.
+  program=$(basename "$1")
+  "$wine64" reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /d "$program" /f >/dev/null 2>&1
+  "$wine64" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v "$program" /d 1024x768 /f >/dev/null 2>&1
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$wine64" "$@"
 fi
 exec "$wine64" "$@"

@@ -9,6 +9,8 @@ struct MenuItem {
     UINT flags = MF_STRING;  // MF_STRING or MF_SEPARATOR
     UINT id = 0;
     std::string text;
+
+    friend bool operator==(const MenuItem&, const MenuItem&) = default;
 };
 
 // The system's own menu, in the original platform's form, where a backend has one.

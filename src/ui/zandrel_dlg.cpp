@@ -1,5 +1,6 @@
 #include "ui/zandrel_dlg.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "payload/path_separator.h"
@@ -105,9 +106,10 @@ std::string CZandrelDlg::BrowseForFolder(HWND owner, const std::string& initialP
     if (!folder) {
         return {};
     }
-    // One trailing separator goes. The root keeps its own, since an empty
-    // result would mean that nothing was chosen.
-    if (folder->size() > 1 && folder->back() == kPathSeparator) {
+    // One trailing separator goes. A root ("/", "C:\\") keeps its own: an
+    // empty result would mean that nothing was chosen, and "C:" names the
+    // drive's current folder.
+    if (folder->back() == kPathSeparator && !std::filesystem::path(*folder).relative_path().empty()) {
         folder->pop_back();
     }
     return *folder;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/resources.h"
@@ -102,7 +104,9 @@ TEST(DialogTest, WindowMenuOpensOnTheBackgroundOnly) {
     ProbeDialog dialog;
     services.menuAnswers.push_back(0x0020);
     services.menuAnswers.push_back(std::nullopt);
+    std::vector<MenuItem> windowMenu;
     services.dialogScripts.push_back([&](HWND window) {
+        windowMenu = dialog.GetSystemMenu(false)->Items();
         test_backend::RightClick(dialog.GetDlgItem(kProbeList));
         EXPECT_TRUE(services.menusShown.empty());
         test_backend::RightClick(window);
@@ -113,8 +117,9 @@ TEST(DialogTest, WindowMenuOpensOnTheBackgroundOnly) {
     });
     dialog.DoModal();
     ASSERT_EQ(services.menusShown.size(), std::size_t{2});
-    ASSERT_EQ(services.menusShown[0].size(), std::size_t{1});
-    EXPECT_EQ(services.menusShown[0][0].id, SC_CLOSE);
+    // The window's own menu, whatever the backend puts in it, close included.
+    EXPECT_EQ(services.menusShown[0], windowMenu);
+    EXPECT_TRUE(std::any_of(windowMenu.begin(), windowMenu.end(), [](const MenuItem& item) { return item.id == SC_CLOSE; }));
     EXPECT_EQ(dialog.sysCommands, std::vector<UINT>{0x0020});
 }
 
@@ -122,18 +127,20 @@ TEST(DialogTest, WindowMenuKeepsAppendedEntries) {
     ScriptedModalServices services;
     ProbeDialog dialog;
     services.menuAnswers.push_back(std::nullopt);
+    std::size_t before = 0;
     services.dialogScripts.push_back([&](HWND window) {
         CMenu* menu = dialog.GetSystemMenu(false);
         ASSERT_NE(menu, nullptr);
+        before = menu->Items().size();
         menu->AppendMenu(MF_SEPARATOR);
         menu->AppendMenu(MF_STRING, 0x0030, "条目");
         EXPECT_EQ(dialog.GetSystemMenu(false), menu);
         test_backend::RightClick(window);
     });
     dialog.DoModal();
-    ASSERT_EQ(services.menusShown.at(0).size(), std::size_t{3});
-    EXPECT_EQ(services.menusShown[0][1].flags, MF_SEPARATOR);
-    EXPECT_EQ(services.menusShown[0][2].text, "条目");
+    ASSERT_EQ(services.menusShown.at(0).size(), before + 2);
+    EXPECT_EQ(services.menusShown[0][before].flags, MF_SEPARATOR);
+    EXPECT_EQ(services.menusShown[0][before + 1].text, "条目");
 }
 
 TEST(DialogTest, OwnedByTheMainWindow) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/folder_picker.h"
+#include "native_path.h"
 #include "scripted_modal_services.h"
 
 namespace {
@@ -23,7 +24,7 @@ void FreeList(PIDLIST_ABSOLUTE list) {
 
 TEST(FolderPickerTest, CallbackPreselectsAndAnswerConverts) {
     ScriptedModalServices services;
-    services.folderAnswers.push_back("/srv/固件/pkg");
+    services.folderAnswers.push_back(NativePath("/srv/固件/pkg"));
     std::vector<char> buffer(MAX_PATH, '\0');
     const std::string initial = "/srv/out/UserApp.bin";
     BROWSEINFOA info;
@@ -42,7 +43,7 @@ TEST(FolderPickerTest, CallbackPreselectsAndAnswerConverts) {
     EXPECT_EQ(request.initialSelection, initial);
 
     EXPECT_TRUE(SHGetPathFromIDListA(list, buffer.data()));
-    EXPECT_EQ(std::string(buffer.data()), "/srv/固件/pkg");
+    EXPECT_EQ(std::string(buffer.data()), NativePath("/srv/固件/pkg"));
     FreeList(list);
 }
 

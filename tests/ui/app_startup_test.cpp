@@ -10,6 +10,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+int SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    return _putenv_s(name, value.c_str());
+#else
+    return setenv(name, value.c_str(), 1);
+#endif
+}
+
 TEST(AppStartupTest, OneGlobalApplicationObject) {
     EXPECT_EQ(AfxGetApp(), static_cast<CWinApp*>(&theApp));
     EXPECT_EQ(theApp.m_dwRestartManagerSupportFlags, DWORD{AFX_RESTART_MANAGER_SUPPORT_RESTART});
@@ -23,8 +31,8 @@ class AppEndTest : public testing::TestWithParam<EndWay> {};
 
 TEST_P(AppEndTest, RunsTheMainDialogAndEnds) {
     TempFolder home;
-    ASSERT_EQ(setenv("XDG_CONFIG_HOME", home.Path("config").c_str(), 1), 0);
-    ASSERT_EQ(setenv("XDG_DATA_HOME", home.Path("data").c_str(), 1), 0);
+    ASSERT_EQ(SetEnvironment("XDG_CONFIG_HOME", home.Path("config")), 0);
+    ASSERT_EQ(SetEnvironment("XDG_DATA_HOME", home.Path("data")), 0);
     const std::vector<std::string> settingsBefore = test_backend::SettingsFiles();
 
     ScriptedModalServices services;

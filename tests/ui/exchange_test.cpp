@@ -1,4 +1,5 @@
 #include "main_dialog_fixture.h"
+#include "native_path.h"
 
 namespace {
 
@@ -93,14 +94,14 @@ INSTANTIATE_TEST_SUITE_P(Edits, EnterInEditTest, testing::Values(IDC_EDIT_IMAGE_
 
 TEST(ExchangeTest, AddDirectoryOpensOnTheBrowsedImagePath) {
     ScriptedModalServices services;
-    services.folderAnswers = {"/srv/out", std::nullopt};
+    services.folderAnswers = {NativePath("/srv/out"), std::nullopt};
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg&, HWND) {
         run.Click(IDC_BTN_BROWSE);
         run.Click(IDC_BTN_ADD_DIR);
     });
     ASSERT_EQ(services.folderRequests.size(), std::size_t{2});
-    EXPECT_EQ(services.folderRequests.at(1).request.initialSelection, "/srv/out/UserApp.bin");
+    EXPECT_EQ(services.folderRequests.at(1).request.initialSelection, NativePath("/srv/out/UserApp.bin"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "generate/image_output.h"
 #include "main_dialog_fixture.h"
+#include "payload/path_separator.h"
 #include "payload/temp_folder.h"
 #include "payload_contents.h"
 #include "reader/image_reader.h"
@@ -95,7 +96,7 @@ TEST_F(GenerateTest, EmptyListMakesAnImageWithTheVersionOnly) {
 TEST_F(GenerateTest, FoldersAndFilesFromThePickers) {
     ScriptedModalServices services;
     services.fileAnswers = {std::vector<std::string>{(m_root / "src" / "readme.txt").string()}};
-    services.folderAnswers = {(m_root / "src" / "pkg").string() + "/", m_out.string()};
+    services.folderAnswers = {(m_root / "src" / "pkg").string() + kPathSeparator, m_out.string()};
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg&, HWND) {
         run.Click(IDC_BTN_ADD_FILE);
@@ -176,7 +177,14 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
     const fs::path image = m_out / "UserApp.bin";
     WriteFile(image, "the image that stood here before");
     const fs::path dangling = m_root / "src" / "gone.bin";
-    fs::create_symlink(m_root / "src" / "missing-target", dangling);
+    if (c.situation == Failure::DanglingLink) {
+        std::error_code error;
+        fs::create_symlink(m_root / "src" / "missing-target", dangling, error);
+        if (error) {
+            // MinGW's C++ library makes no symbolic links on Windows.
+            GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
+        }
+    }
 
     ScriptedModalServices services;
     services.fileAnswers = {std::vector<std::string>{

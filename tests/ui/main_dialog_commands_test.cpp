@@ -1,4 +1,6 @@
 #include "main_dialog_fixture.h"
+#include "native_path.h"
+#include "platform/file_dialog.h"
 
 namespace {
 
@@ -37,13 +39,13 @@ TEST_P(AddDirectoryTest, AddDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AddDirectoryTest,
-    testing::Values(AddDirectoryCase{"folder", "/srv/pkg", {{"/srv/pkg", kDirectory}}},
-                    AddDirectoryCase{"one_trailing_separator_removed", "/srv/pkg/", {{"/srv/pkg", kDirectory}}},
-                    AddDirectoryCase{"only_one_removed", "/srv/pkg//", {{"/srv/pkg/", kDirectory}}},
-                    AddDirectoryCase{"root_stays_the_root", "/", {{"/", kDirectory}}},
-                    AddDirectoryCase{"non_ASCII", "/srv/固件 包", {{"/srv/固件 包", kDirectory}}},
+    testing::Values(AddDirectoryCase{"folder", NativePath("/srv/pkg"), {{NativePath("/srv/pkg"), kDirectory}}},
+                    AddDirectoryCase{"one_trailing_separator_removed", NativePath("/srv/pkg/"), {{NativePath("/srv/pkg"), kDirectory}}},
+                    AddDirectoryCase{"only_one_removed", NativePath("/srv/pkg//"), {{NativePath("/srv/pkg/"), kDirectory}}},
+                    AddDirectoryCase{"root_stays_the_root", NativePath("/"), {{NativePath("/"), kDirectory}}},
+                    AddDirectoryCase{"non_ASCII", NativePath("/srv/固件 包"), {{NativePath("/srv/固件 包"), kDirectory}}},
                     AddDirectoryCase{"cancelled", std::nullopt, {}},
-                    AddDirectoryCase{"path_does_not_fit", "/" + std::string(MAX_PATH, 'p'), {}}),
+                    AddDirectoryCase{"path_does_not_fit", NativePath("/") + std::string(MAX_PATH, 'p'), {}}),
     [](const testing::TestParamInfo<AddDirectoryCase>& info) { return std::string(info.param.name); });
 
 struct AddFilesCase {
@@ -69,24 +71,29 @@ TEST_P(AddFilesTest, AddFiles) {
     ASSERT_FALSE(request.filters.empty());
     EXPECT_EQ(request.filters.at(0).name, "All Files (*.*)");
     EXPECT_EQ(request.filters.at(0).patterns, "*.*");
+    // What the open-file dialog is asked for: these flags and a buffer of 40000 bytes.
+    EXPECT_EQ(request.flags, DWORD{OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT});
+    EXPECT_EQ(request.flags, DWORD{0x206});
+    EXPECT_EQ(request.bufferSize, DWORD{40000});
     EXPECT_TRUE(services.messageBoxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AddFilesTest,
-    testing::Values(AddFilesCase{"one_file", Paths{"/srv/a.bin"}, {{"/srv/a.bin", kFile}}},
+    testing::Values(AddFilesCase{"one_file", Paths{NativePath("/srv/a.bin")}, {{NativePath("/srv/a.bin"), kFile}}},
                     AddFilesCase{"several_in_the_dialogs_order",
-                                 Paths{"/srv/c", "/srv/a", "/srv/b"},
-                                 {{"/srv/c", kFile}, {"/srv/a", kFile}, {"/srv/b", kFile}}},
+                                 Paths{NativePath("/srv/c"), NativePath("/srv/a"), NativePath("/srv/b")},
+                                 {{NativePath("/srv/c"), kFile}, {NativePath("/srv/a"), kFile}, {NativePath("/srv/b"), kFile}}},
                     AddFilesCase{"cancelled", std::nullopt, {}}),
     [](const testing::TestParamInfo<AddFilesCase>& info) { return std::string(info.param.name); });
 
 TEST(MainDialogCommandsTest, SelectionLargerThanTheBufferAddsEveryFile) {
+    const std::string folder = NativePath("/srv/firmware/");
     Paths chosen;
     std::size_t bytes = 0;
     for (int i = 0; bytes <= CZandrelDlg::kFileNameBufferSize; ++i) {
-        chosen.push_back("/srv/firmware/" + std::string(90, 'f') + "-" + std::to_string(i) + ".bin");
-        bytes += chosen.back().size() - 14 + 1;
+        chosen.push_back(folder + std::string(90, 'f') + "-" + std::to_string(i) + ".bin");
+        bytes += chosen.back().size() - folder.size() + 1;
     }
     ScriptedModalServices services;
     services.fileAnswers.push_back(chosen);
@@ -102,25 +109,25 @@ TEST(MainDialogCommandsTest, SelectionLargerThanTheBufferAddsEveryFile) {
 
 TEST(MainDialogCommandsTest, RepeatedItemsKeepInsertionOrder) {
     ScriptedModalServices services;
-    services.folderAnswers = {"/srv/a", "/srv/a"};
-    services.fileAnswers = {Paths{"/srv/a"}, Paths{"/srv/x", "/srv/a"}};
+    services.folderAnswers = {NativePath("/srv/a"), NativePath("/srv/a")};
+    services.fileAnswers = {Paths{NativePath("/srv/a")}, Paths{NativePath("/srv/x"), NativePath("/srv/a")}};
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg& dialog, HWND) {
         run.Click(IDC_BTN_ADD_DIR);
         run.Click(IDC_BTN_ADD_FILE);
         run.Click(IDC_BTN_ADD_DIR);
         run.Click(IDC_BTN_ADD_FILE);
-        EXPECT_EQ(ListItems(dialog), (Items{{"/srv/a", kDirectory},
-                                            {"/srv/a", kFile},
-                                            {"/srv/a", kDirectory},
-                                            {"/srv/x", kFile},
-                                            {"/srv/a", kFile}}));
+        EXPECT_EQ(ListItems(dialog), (Items{{NativePath("/srv/a"), kDirectory},
+                                            {NativePath("/srv/a"), kFile},
+                                            {NativePath("/srv/a"), kDirectory},
+                                            {NativePath("/srv/x"), kFile},
+                                            {NativePath("/srv/a"), kFile}}));
     });
 }
 
 TEST(MainDialogCommandsTest, DeleteRemovesTheSelectedItemOnly) {
     ScriptedModalServices services;
-    services.fileAnswers = {Paths{"/srv/a", "/srv/b", "/srv/c"}};
+    services.fileAnswers = {Paths{NativePath("/srv/a"), NativePath("/srv/b"), NativePath("/srv/c")}};
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg& dialog, HWND) {
         run.Click(IDC_BTN_ADD_FILE);
@@ -132,7 +139,7 @@ TEST(MainDialogCommandsTest, DeleteRemovesTheSelectedItemOnly) {
         run.Select(1);
         EXPECT_EQ(dialog.m_sourceList.GetCurSel(), 1);
         run.Click(IDC_BTN_DELETE);
-        EXPECT_EQ(ListItems(dialog), (Items{{"/srv/a", kFile}, {"/srv/c", kFile}}));
+        EXPECT_EQ(ListItems(dialog), (Items{{NativePath("/srv/a"), kFile}, {NativePath("/srv/c"), kFile}}));
         EXPECT_EQ(dialog.m_sourceList.GetCurSel(), LB_ERR);
         run.Click(IDC_BTN_DELETE);  // nothing selected after a delete
         EXPECT_EQ(services.messageBoxes.size(), std::size_t{3});
@@ -174,11 +181,11 @@ class BrowseTest : public testing::TestWithParam<BrowseCase> {};
 TEST_P(BrowseTest, BrowseSetsTheImagePath) {
     const BrowseCase& c = GetParam();
     ScriptedModalServices services;
-    services.folderAnswers = {"/before", c.answer};
+    services.folderAnswers = {NativePath("/before"), c.answer};
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg& dialog, HWND) {
         run.Click(IDC_BTN_BROWSE);
-        EXPECT_EQ(run.EditText(IDC_EDIT_IMAGE_PATH), "/before/UserApp.bin");
+        EXPECT_EQ(run.EditText(IDC_EDIT_IMAGE_PATH), NativePath("/before/UserApp.bin"));
         run.Click(IDC_BTN_BROWSE);
         EXPECT_EQ(run.EditText(IDC_EDIT_IMAGE_PATH), c.imagePath);
         EXPECT_EQ(dialog.m_imagePath, c.imagePath);
@@ -194,11 +201,11 @@ TEST_P(BrowseTest, BrowseSetsTheImagePath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, BrowseTest,
-    testing::Values(BrowseCase{"folder", "/srv/out", "/srv/out/UserApp.bin", false},
+    testing::Values(BrowseCase{"folder", NativePath("/srv/out"), NativePath("/srv/out/UserApp.bin"), false},
                     // No trailing separator is removed here.
-                    BrowseCase{"root", "/", "//UserApp.bin", false},
-                    BrowseCase{"cancelled", std::nullopt, "/before/UserApp.bin", true},
-                    BrowseCase{"path_does_not_fit", "/" + std::string(MAX_PATH, 'p'), "/before/UserApp.bin", true}),
+                    BrowseCase{"root", NativePath("/"), NativePath("//UserApp.bin"), false},
+                    BrowseCase{"cancelled", std::nullopt, NativePath("/before/UserApp.bin"), true},
+                    BrowseCase{"path_does_not_fit", NativePath("/") + std::string(MAX_PATH, 'p'), NativePath("/before/UserApp.bin"), true}),
     [](const testing::TestParamInfo<BrowseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "main_dialog_fixture.h"
 #include "platform/window_styles.h"
 #include "res/zandrel_resources.h"
@@ -5,18 +7,25 @@
 
 namespace {
 
+bool HasClose(const std::vector<MenuItem>& items) {
+    return std::any_of(items.begin(), items.end(), [](const MenuItem& item) { return item.id == SC_CLOSE; });
+}
+
 TEST(SystemMenuTest, AboutEntryAppendedAtInitialisation) {
     ScriptedModalServices services;
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg& dialog, HWND) {
         CMenu* menu = dialog.GetSystemMenu(false);
         ASSERT_NE(menu, nullptr);
+        // At the end of what the window menu holds, close included.
         const std::vector<MenuItem>& items = menu->Items();
-        ASSERT_EQ(items.size(), std::size_t{3});
-        EXPECT_EQ(items[1].flags, MF_SEPARATOR);
-        EXPECT_EQ(items[2].flags, MF_STRING);
-        EXPECT_EQ(items[2].id, UINT{IDM_ABOUTBOX});
-        EXPECT_EQ(items[2].text, "关于 Zandrel(&A)...");
+        ASSERT_GE(items.size(), std::size_t{3});
+        const std::size_t about = items.size() - 1;
+        EXPECT_TRUE(HasClose(std::vector<MenuItem>(items.begin(), items.end() - 2)));
+        EXPECT_EQ(items[about - 1].flags, MF_SEPARATOR);
+        EXPECT_EQ(items[about].flags, MF_STRING);
+        EXPECT_EQ(items[about].id, UINT{IDM_ABOUTBOX});
+        EXPECT_EQ(items[about].text, "关于 Zandrel(&A)...");
 
         // Both icons are the application icon, and so is the drag icon.
         const HICON icon = theApp.LoadIcon(IDR_MAINFRAME);
@@ -33,9 +42,13 @@ TEST(SystemMenuTest, NoAboutEntryWithoutItsText) {
     ScriptedModalServices services;
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg& dialog, HWND) {
+        // Neither separator nor entry: the window menu as the backend gives it.
         const std::vector<MenuItem>& items = dialog.GetSystemMenu(false)->Items();
-        ASSERT_EQ(items.size(), std::size_t{1});  // neither separator nor entry
-        EXPECT_EQ(items[0].id, SC_CLOSE);
+        ASSERT_FALSE(items.empty());
+        EXPECT_TRUE(HasClose(items));
+        EXPECT_NE(items.back().flags, MF_SEPARATOR);
+        EXPECT_TRUE(std::none_of(items.begin(), items.end(),
+                                 [](const MenuItem& item) { return item.id == IDM_ABOUTBOX; }));
         EXPECT_EQ(dialog.GetIcon(true), theApp.LoadIcon(IDR_MAINFRAME));  // icons set in any case
     });
     AfxSetResourceTable(&ZandrelResources());

@@ -1,0 +1,40 @@
+#pragma once
+
+// The operator's input as the system delivers it to a dialog, for the
+// tests. Like src/platform/win32/win32_api.h it takes only types that the
+// layer's headers and <windows.h> both accept.
+
+#include <string>
+#include <vector>
+
+struct HWND__;
+
+namespace native_input {
+
+using Window = HWND__*;
+
+// Shows the window and makes it the active one; true when it is.
+bool ShowAndActivate(Window dialog);
+void Hide(Window dialog);
+// Left button down and up in the middle of a control.
+void ClickCenter(Window control);
+// The left button on the middle of a list box item.
+bool ClickListItem(Window list, int index);
+// Key down and up on `target`, through the dialog manager of its dialog.
+void PressKey(Window target, unsigned virtualKey);
+// Focuses the edit, selects its text and types `text` as characters.
+void TypeText(Window edit, const std::string& text);
+// What the close box does: SC_CLOSE from the window menu.
+void CloseBox(Window window);
+// The right button near the upper left corner, delivered where the
+// system's hit test sends it.
+void RightClick(Window window);
+// Handles the messages already queued for this thread; waits for none.
+void DispatchPending();
+bool WaitCursorShown();
+std::string ModulePath();
+// Registry keys under HKEY_CURRENT_USER\Software and files in the
+// application data folders: where settings of any kind would go.
+std::vector<std::string> SettingsPlaces();
+
+}  // namespace native_input

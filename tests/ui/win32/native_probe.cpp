@@ -1,0 +1,161 @@
+#include <windows.h>
+
+#include "native_probe.h"
+
+namespace native_probe {
+namespace {
+
+std::string Narrow(const wchar_t* text, int length) {
+    if (length <= 0) {
+        return {};
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, narrow.data(), size, nullptr, nullptr);
+    return narrow;
+}
+
+Rect FromRect(const RECT& rect) { return Rect{rect.left, rect.top, rect.right, rect.bottom}; }
+
+// The version resource of this program, as the system reads it from the file.
+std::vector<unsigned char> VersionBlock() {
+    wchar_t path[MAX_PATH * 4] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+    std::vector<unsigned char> block(size);
+    if (size == 0 || !GetFileVersionInfoW(path, 0, size, block.data())) {
+        block.clear();
+    }
+    return block;
+}
+
+}  // namespace
+
+std::string ClassName(Window window) {
+    wchar_t name[64] = {};
+    const int length = GetClassNameW(window, name, 64);
+    return Narrow(name, length);
+}
+
+std::uint32_t Style(Window window) { return static_cast<std::uint32_t>(GetWindowLongW(window, GWL_STYLE)); }
+
+std::uint32_t ExtendedStyle(Window window) {
+    return static_cast<std::uint32_t>(GetWindowLongW(window, GWL_EXSTYLE));
+}
+
+Rect ClientRect(Window window) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return FromRect(rect);
+}
+
+Rect ControlRect(Window control) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return FromRect(rect);
+}
+
+Rect MapDialogUnits(Window dialog, Rect units) {
+    RECT rect{units.left, units.top, units.right, units.bottom};
+    MapDialogRect(dialog, &rect);
+    return FromRect(rect);
+}
+
+Window NextTabStop(Window dialog, Window control) { return GetNextDlgTabItem(dialog, control, FALSE); }
+
+int DefaultButton(Window dialog) {
+    const LRESULT result = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+    return HIWORD(result) == DC_HASDEFID ? LOWORD(result) : 0;
+}
+
+std::string FontFace(Window window) {
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    LOGFONTW description{};
+    if (font == nullptr || GetObjectW(font, sizeof(description), &description) == 0) {
+        return {};
+    }
+    return Narrow(description.lfFaceName, lstrlenW(description.lfFaceName));
+}
+
+bool HasIcon(Window window, bool big) {
+    return SendMessageW(window, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0) != 0;
+}
+
+bool LabelShowsIcon(Window label) { return SendMessageW(label, STM_GETICON, 0, 0) != 0; }
+
+bool DragIconGiven(Window window) { return SendMessageW(window, WM_QUERYDRAGICON, 0, 0) != 0; }
+
+std::vector<MenuEntry> WindowMenu(Window window) {
+    std::vector<MenuEntry> entries;
+    HMENU menu = GetSystemMenu(window, FALSE);
+    const int count = menu != nullptr ? GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = 256;
+        if (GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) {
+            entries.push_back(MenuEntry{info.wID, Narrow(text, lstrlenW(text)), (info.fType & MFT_SEPARATOR) != 0});
+        }
+    }
+    return entries;
+}
+
+std::string ResourceString(unsigned id) {
+    const wchar_t* text = nullptr;
+    // Length 0: a pointer to the resource's own text, which has no NUL.
+    const int length = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
+    return Narrow(text, length);
+}
+
+bool IconResourceLoads(unsigned id) {
+    return LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0,
+                      LR_DEFAULTSIZE | LR_SHARED) != nullptr;
+}
+
+std::string VersionString(const std::string& name) {
+    std::vector<unsigned char> block = VersionBlock();
+    if (block.empty()) {
+        return {};
+    }
+    const std::wstring query = L"\\StringFileInfo\\080404b0\\" + std::wstring(name.begin(), name.end());
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) || length == 0) {
+        return {};
+    }
+    return Narrow(value, lstrlenW(value));
+}
+
+FixedVersion VersionNumbers() {
+    FixedVersion version;
+    std::vector<unsigned char> block = VersionBlock();
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (block.empty() || !VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length)) {
+        return version;
+    }
+    const DWORD words[4] = {fixed->dwFileVersionMS, fixed->dwFileVersionLS, fixed->dwProductVersionMS,
+                            fixed->dwProductVersionLS};
+    for (int i = 0; i < 2; ++i) {
+        version.file[2 * i] = HIWORD(words[i]);
+        version.file[2 * i + 1] = LOWORD(words[i]);
+        version.product[2 * i] = HIWORD(words[2 + i]);
+        version.product[2 * i + 1] = LOWORD(words[2 + i]);
+    }
+    version.fileType = fixed->dwFileType;
+    WORD* translations = nullptr;
+    if (VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
+                       &length)) {
+        for (UINT i = 0; i + 1 < length / sizeof(WORD); i += 2) {
+            version.translations.push_back(static_cast<std::uint32_t>(translations[i]) << 16 | translations[i + 1]);
+        }
+    }
+    return version;
+}
+
+}  // namespace native_probe

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the system itself says about the windows and the resources of the
+// program under test. Like native_input.h it takes only types that the
+// layer's headers and <windows.h> both accept.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HWND__;
+
+namespace native_probe {
+
+using Window = HWND__*;
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+std::string ClassName(Window window);
+std::uint32_t Style(Window window);
+std::uint32_t ExtendedStyle(Window window);
+Rect ClientRect(Window window);
+// A control's rectangle in its dialog's client area.
+Rect ControlRect(Window control);
+// MapDialogRect: each of the four values from dialog units of `dialog` to pixels.
+Rect MapDialogUnits(Window dialog, Rect units);
+// GetNextDlgTabItem from `control`, null for the first.
+Window NextTabStop(Window dialog, Window control);
+// DM_GETDEFID: the default push button's identifier, 0 for none.
+int DefaultButton(Window dialog);
+std::string FontFace(Window window);
+bool HasIcon(Window window, bool big);
+// STM_GETICON: an icon label shows an icon.
+bool LabelShowsIcon(Window label);
+// WM_QUERYDRAGICON through the window's own procedure: an icon handle or null.
+bool DragIconGiven(Window window);
+
+struct MenuEntry {
+    unsigned id = 0;
+    std::string text;
+    bool separator = false;
+};
+// The system's window menu of `window`, as it pops up.
+std::vector<MenuEntry> WindowMenu(Window window);
+
+// The program module's resources.
+std::string ResourceString(unsigned id);
+bool IconResourceLoads(unsigned id);
+// A value of the version information's "080404b0" block; empty when missing.
+std::string VersionString(const std::string& name);
+struct FixedVersion {
+    std::uint16_t file[4] = {};
+    std::uint16_t product[4] = {};
+    std::uint32_t fileType = 0;
+    std::vector<std::uint32_t> translations;  // language << 16 | code page
+};
+FixedVersion VersionNumbers();
+
+}  // namespace native_probe
