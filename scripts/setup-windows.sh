@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepares the Windows cross build: installs the MinGW-w64 compilers, Wine
-# and NSIS (the installer) when missing, then builds the Windows dependencies once into a prefix
-# outside the repository (cmake/mingw-w64-x86_64.cmake looks there):
+# and NSIS (the installer) when missing, then builds the Windows dependencies
+# once into a prefix outside the repository (cmake/mingw-w64-x86_64.cmake
+# looks there):
 #   ${ZANDREL_WIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/zandrel/win64-deps}
 # A stamp in the prefix records what it was built from; while that matches,
 # a run does nothing.
