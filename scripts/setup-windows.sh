@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Prepares the Windows cross build: installs the MinGW-w64 compilers and Wine
-# when missing, then builds the Windows dependencies once into a prefix
-# outside the repository (cmake/mingw-w64-x86_64.cmake looks there):
+# Prepares the Windows cross build: installs the MinGW-w64 compilers, Wine
+# and NSIS (the installer) when missing, then builds the Windows dependencies
+# once into a prefix outside the repository (cmake/mingw-w64-x86_64.cmake
+# looks there):
 #   ${ZANDREL_WIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/zandrel/win64-deps}
 # A stamp in the prefix records what it was built from; while that matches,
 # a run does nothing.
@@ -13,6 +14,7 @@ packages=(
   cmake ninja-build
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64
+  nsis
   libz-mingw-w64-dev
   libarchive-dev libcli11-dev libgtest-dev
   dpkg-dev

@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
 # Runs a Windows program under 64-bit Wine; CMake's cross-compiling emulator.
-#   wine-run.sh [--default-prefix DIR] PROGRAM.exe [ARG...]
+#   wine-run.sh [--default-prefix DIR] [--display] PROGRAM.exe [ARG...]
+#   wine-run.sh [--default-prefix DIR] --wait
 # The Wine prefix is $WINEPREFIX when set, else DIR, else build/wine-prefix
 # under the current folder. It is created on first use, once, under a lock,
 # so tests started in parallel on a fresh build tree wait for one another.
+# --display keeps $DISPLAY for programs that show windows; --wait returns
+# once every program in the prefix has ended (programs that start others
+# and return at once, such as uninstallers).
 # With ZANDREL_WINE_X_SERVER=1 the program gets a bare X server of its own
 # (xvfb-run), since Wine builds windows only on a display, and its windows
 # open inside a virtual desktop named after it.
 set -euo pipefail
 
 default_prefix="$PWD/build/wine-prefix"
-if [ "${1:-}" = --default-prefix ]; then
-  default_prefix=$2
-  shift 2
-fi
-if [ $# -eq 0 ]; then
-  echo "usage: $0 [--default-prefix DIR] PROGRAM [ARG...]" >&2
+keep_display=no
+wait_only=no
+while [ $# -gt 0 ]; do
+  case $1 in
+    --default-prefix) default_prefix=$2; shift 2 ;;
+    --display) keep_display=yes; shift ;;
+    --wait) wait_only=yes; shift ;;
+    *) break ;;
+  esac
+done
+if [ $# -eq 0 ] && [ $wait_only = no ]; then
+  echo "usage: $0 [--default-prefix DIR] [--display] PROGRAM [ARG...] | --wait" >&2
   exit 2
 fi
 
@@ -25,7 +35,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 # No X display is needed for console programs; keep Wine from trying one.
-unset DISPLAY WAYLAND_DISPLAY
+[ $keep_display = yes ] || unset DISPLAY WAYLAND_DISPLAY
 x_server=${ZANDREL_WINE_X_SERVER:-0}
 unset ZANDREL_WINE_X_SERVER
 
@@ -54,6 +64,10 @@ if [ ! -e "$ready" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
+if [ $wait_only = yes ]; then
+  # Ends when the prefix's wineserver does, after its last program.
+  exec "${WINESERVER:-wineserver}" -w
+fi
 if [ "$x_server" = 1 ]; then
   # Without a window manager on the X server Wine would wait two seconds
   # for one at every window it hides; inside a virtual desktop it does not.
