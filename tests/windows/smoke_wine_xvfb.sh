@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Starts Zandrel.exe under Wine on its own bare X server, finds its one
-# window "镜像工具", ends it with Esc and checks that the process ends cleanly.
-#   smoke_wine_xvfb.sh WINE_RUN ZANDREL_EXE PREFIX
+# window "镜像工具", types an image path and a version with the keyboard,
+# presses "生成镜像", closes the success box with Enter, checks the image,
+# ends the dialog with Esc and checks that the process ends cleanly.
+#   smoke_wine_xvfb.sh WINE_RUN ZANDREL_EXE PREFIX [LINUX_TOOL] [X11_GRAB SCREENSHOT.png]
 # WINE_RUN (scripts/wine-run.sh) creates PREFIX, a Wine prefix of the test's
 # own; the program then runs there with the display, its windows plain X
-# windows that xdotool finds.
+# windows that xdotool finds. LINUX_TOOL, the Linux zandrel-image, reads the
+# image back; without it only the file's presence is checked. X11_GRAB saves
+# the dialog's picture.
 set -euo pipefail
-wine_run=$1 app=$2 prefix=$3
+wine_run=$1 app=$2 prefix=$3 linux_tool=${4:-} grab=${5:-} shot=${6:-}
 title=镜像工具
+version=1.2.3.4
 
 work=$(mktemp -d)
 started=()
@@ -40,6 +45,20 @@ export WINELOADER=$wine64 WINEPREFIX=$prefix WINEDEBUG=${ZANDREL_SMOKE_WINEDEBUG
 if [ -x /usr/lib/wine/wineserver64 ]; then
   export WINESERVER=/usr/lib/wine/wineserver64
 fi
+
+# A fresh prefix has no font with Chinese characters, which would show as
+# boxes: Debian's WenQuanYi Micro Hei stands in for the dialog fonts.
+cjk_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+if [ -f "$cjk_font" ]; then
+  ln -sf "$cjk_font" "$prefix/drive_c/windows/Fonts/wqy-microhei.ttc"
+  for face in "MS Shell Dlg" "MS Shell Dlg 2" SimSun "Microsoft YaHei"; do
+    "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1 ||
+      fail "cannot set the font replacement for $face"
+  done
+else
+  echo "no $cjk_font: Chinese texts may show as boxes"
+fi
+
 # The desktop process of a run without a display serves every program
 # until its server ends: wait for that.
 "${WINESERVER:-wineserver}" -w
@@ -48,15 +67,61 @@ app_pid=$!
 started+=("$app_pid")
 export DISPLAY=:$(head -n1 "$work/display")
 
-window=
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window appeared"
+# Waits until a visible window of the given title shows and prints its id.
+wait_window() {
+  local found=
+  for _ in $(seq 300); do
+    found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    kill -0 "$app_pid" 2>/dev/null || fail "the application ended while waiting for window $1"
+    sleep 0.1
+  done
+  fail "no window titled $1 within 30 s"
+}
+
+window=$(wait_window "$title")
+echo "found window $window titled $title"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+
+# Tab order as in the dialog template; the focus starts on the first tab
+# stop, 添加文件: 删除, the list, 生成镜像, then the image path box.
+image=$work/UserApp.bin
+windows_image="Z:${image//\//\\}"
+xdotool key --delay 50 Tab Tab Tab Tab
+xdotool type --delay 20 "$windows_image"
+# ... the browse button, then the version box.
+xdotool key --delay 50 Tab Tab
+xdotool type --delay 20 "$version"
+# Back past the browse button and the image path box to 生成镜像.
+xdotool key --delay 50 shift+Tab shift+Tab shift+Tab space
+
+box=$(wait_window Zandrel)
+echo "found the message box $box"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name '^Zandrel$' >/dev/null 2>&1 || break
   sleep 0.1
 done
-[ -n "$window" ] || fail "no window titled $title within 30 s"
-echo "found window $window titled $title"
+xdotool search --onlyvisible --name '^Zandrel$' >/dev/null 2>&1 && fail "the message box is still open 10 s after Enter"
+
+[ -s "$image" ] || fail "no image at $windows_image"
+if [ -n "$linux_tool" ]; then
+  report=$("$linux_tool" info "$image") || fail "the image is not sound: $report"
+  printf '%s\n' "$report" | awk '$1 == "file" { print $4 }' | grep -qx './user_ver' ||
+    fail "no ./user_ver in the image: $report"
+  printf '%s\n' "$report" | grep -qF "Version text:    \"$version\"" ||
+    fail "./user_ver does not hold $version: $report"
+  echo "the image is sound and ./user_ver holds $version"
+else
+  echo "no Linux zandrel-image given: the image is not read back"
+fi
+
+if [ -n "$grab" ] && [ -n "$shot" ]; then
+  sleep 0.5  # let the repaint after the message box land
+  # The picture is for people to look at; failing to take it fails nothing.
+  if "$grab" "$window" "$shot"; then echo "screenshot: $shot"; else echo "no screenshot taken"; fi
+fi
 
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --window "$window" Escape
