@@ -81,7 +81,7 @@ TEST_P(DialogCancelTest, EscapeAndCloseBoxCancel) {
             test_backend::CloseBox(window);
             break;
         case CancelWay::WindowMenuClose:
-            test_backend::RightClick(window);
+            test_backend::OpenWindowMenu(window);
             break;
         }
         EXPECT_FALSE(IsWindowVisible(window));
@@ -135,7 +135,7 @@ TEST(DialogTest, WindowMenuKeepsAppendedEntries) {
         menu->AppendMenu(MF_SEPARATOR);
         menu->AppendMenu(MF_STRING, 0x0030, "条目");
         EXPECT_EQ(dialog.GetSystemMenu(false), menu);
-        test_backend::RightClick(window);
+        test_backend::OpenWindowMenu(window);
     });
     dialog.DoModal();
     ASSERT_EQ(services.menusShown.at(0).size(), before + 2);

@@ -30,6 +30,13 @@ void ClickListItem(HWND list, int index);
 void CloseBox(HWND window);
 // A right click near the upper left corner of a window or control.
 void RightClick(HWND window);
+// Whether a right click on a dialog's background opens its window menu; on
+// Win32 the system's own window menu stands in for it.
+bool RightClickOpensWindowMenu();
+// Opens the dialog's window menu the backend's way and carries out the
+// choice: a right click on the background (Qt), or the system's window
+// menu (Win32), whose choice reaches the dialog as WM_SYSCOMMAND.
+void OpenWindowMenu(HWND dialog);
 
 // A busy cursor is shown over the application.
 bool BusyCursorShown();

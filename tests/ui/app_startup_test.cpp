@@ -48,7 +48,7 @@ TEST_P(AppEndTest, RunsTheMainDialogAndEnds) {
             test_backend::CloseBox(window);
             break;
         case EndWay::WindowMenuClose:
-            test_backend::RightClick(window);
+            test_backend::OpenWindowMenu(window);
             break;
         }
     });

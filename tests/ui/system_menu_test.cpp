@@ -71,7 +71,7 @@ TEST_P(WindowMenuCommandTest, WindowMenuCommands) {
     HWND mainWindow = nullptr;
     const INT_PTR result = run.Run([&](CZandrelDlg&, HWND window) {
         mainWindow = window;
-        test_backend::RightClick(window);
+        test_backend::OpenWindowMenu(window);
         EXPECT_EQ(IsWindowVisible(window), !c.dialogEnded);
     });
     ASSERT_EQ(services.dialogsRun.size(), std::size_t{c.aboutOpened ? 2u : 1u});

@@ -102,6 +102,10 @@ void RightClick(HWND window) {
     QApplication::sendEvent(widget, &event);
 }
 
+bool RightClickOpensWindowMenu() { return true; }
+
+void OpenWindowMenu(HWND dialog) { RightClick(dialog); }
+
 bool BusyCursorShown() { return QApplication::overrideCursor() != nullptr; }
 
 std::string ExecutableName() {

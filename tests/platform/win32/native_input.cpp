@@ -120,6 +120,19 @@ void RightClick(Window window) {
     DispatchPending();
 }
 
+void WindowOrigin(Window window, int& x, int& y) {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    x = frame.left;
+    y = frame.top;
+}
+
+void WindowMenuCommand(Window window, unsigned command) {
+    // TrackPopupMenu posts the system menu's choice to its window.
+    PostMessageW(window, WM_SYSCOMMAND, command, 0);
+    DispatchPending();
+}
+
 void DispatchPending() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -29,6 +29,10 @@ void CloseBox(Window window);
 // The right button near the upper left corner, delivered where the
 // system's hit test sends it.
 void RightClick(Window window);
+// The window's upper left corner on the screen, where its window menu opens.
+void WindowOrigin(Window window, int& x, int& y);
+// What the system's window menu does with a chosen command: WM_SYSCOMMAND.
+void WindowMenuCommand(Window window, unsigned command);
 // Handles the messages already queued for this thread; waits for none.
 void DispatchPending();
 bool WaitCursorShown();

@@ -2,7 +2,12 @@
 // as the system delivers it (native_input.cpp).
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "native_input.h"
+#include "platform/menu.h"
+#include "platform/modal_services.h"
+#include "platform/win32/win32_api.h"
 #include "platform/win32/win32_dialog_window.h"
 #include "platform/win_app.h"
 #include "test_backend.h"
@@ -46,6 +51,26 @@ void CloseBox(HWND window) {
 void RightClick(HWND window) {
     ASSERT_NE(window, nullptr);
     native_input::RightClick(window);
+}
+
+bool RightClickOpensWindowMenu() { return false; }
+
+void OpenWindowMenu(HWND dialog) {
+    ASSERT_NE(dialog, nullptr);
+    const win32::Menu menu = win32::WindowMenu(dialog, false);
+    ASSERT_NE(menu, nullptr);
+    // The operator picks from what the system shows; the script answers for them.
+    std::vector<MenuItem> items;
+    for (const win32::MenuEntry& entry : win32::MenuEntries(menu)) {
+        items.push_back(MenuItem{entry.flags, entry.id, entry.text});
+    }
+    int x = 0;
+    int y = 0;
+    native_input::WindowOrigin(dialog, x, y);
+    const std::optional<UINT> chosen = AfxGetModalServices().TrackMenu(dialog, items, POINT{x, y});
+    if (chosen) {
+        native_input::WindowMenuCommand(dialog, *chosen);
+    }
 }
 
 bool BusyCursorShown() { return native_input::WaitCursorShown(); }
