@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, DialogCancelTest,
                          testing::Values(CancelWay::Escape, CancelWay::CloseBox, CancelWay::WindowMenuClose),
                          CancelWayName);
 
+// Qt opens the window menu on a right click on the background, labels
+// included; Win32 opens nothing on a right click and has the system's own.
 TEST(DialogTest, WindowMenuOpensOnTheBackgroundOnly) {
     ScriptedModalServices services;
     ProbeDialog dialog;
@@ -113,6 +115,13 @@ TEST(DialogTest, WindowMenuOpensOnTheBackgroundOnly) {
         const HWND label = ControlAt(window, 5);
         ASSERT_EQ(WindowText(label), "标签");
         test_backend::RightClick(label);
+        if (!test_backend::RightClickOpensWindowMenu()) {
+            // Neither click opened a menu: the system's window menu does, twice.
+            EXPECT_TRUE(services.menusShown.empty());
+            EXPECT_TRUE(dialog.sysCommands.empty());
+            test_backend::OpenWindowMenu(window);
+            test_backend::OpenWindowMenu(window);
+        }
         EXPECT_TRUE(IsWindowVisible(window));
     });
     dialog.DoModal();

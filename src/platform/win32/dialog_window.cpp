@@ -52,8 +52,6 @@ bool DialogWindow::Paint() {
     return !m_paintDefault;
 }
 
-void DialogWindow::ContextMenu(int screenX, int screenY) { m_events.OnWindowContextMenu(POINT{screenX, screenY}); }
-
 win32::NativeIcon DialogWindow::QueryDragIcon() { return NativeIconOf(m_events.OnWindowQueryDragIcon(), true); }
 
 DialogWindow* DialogWindowOf(HWND window) { return dynamic_cast<DialogWindow*>(win32::EventsOfDialog(window)); }

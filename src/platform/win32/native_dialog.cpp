@@ -1,6 +1,5 @@
 // The dialog procedure and the system's dialog runs.
 #include <windows.h>
-#include <windowsx.h>
 
 #include <memory>
 
@@ -37,15 +36,6 @@ INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         return TRUE;
     case WM_PAINT:
         return events->Paint() ? TRUE : FALSE;
-    case WM_CONTEXTMENU:
-        // Controls pass a right click up to the dialog with themselves in
-        // wParam; labels and frames are transparent to the mouse, so a click
-        // on them names the dialog.
-        if (reinterpret_cast<HWND>(wParam) == window) {
-            events->ContextMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            return TRUE;
-        }
-        return FALSE;
     case WM_QUERYDRAGICON:
         return reinterpret_cast<INT_PTR>(events->QueryDragIcon());
     case WM_DELETEITEM: {

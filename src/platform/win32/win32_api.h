@@ -34,7 +34,6 @@ public:
     virtual void SysCommand(unsigned id, std::intptr_t param) = 0;
     // true when the handler painted itself; false leaves painting to the system.
     virtual bool Paint() = 0;
-    virtual void ContextMenu(int screenX, int screenY) = 0;  // a right click on the background
     virtual NativeIcon QueryDragIcon() = 0;
 
 protected:

@@ -31,7 +31,6 @@ public:
     void Command(unsigned id) override;
     void SysCommand(unsigned id, std::intptr_t param) override;
     bool Paint() override;
-    void ContextMenu(int screenX, int screenY) override;
     win32::NativeIcon QueryDragIcon() override;
 
 private:
