@@ -1,5 +1,7 @@
 #include "platform/dialog.h"
 
+#include <optional>
+
 #include "platform/modal_services.h"
 #include "platform/resources.h"
 #include "platform/win_app.h"
@@ -119,7 +121,17 @@ void CDialogEx::OnWindowPaint() {
     }
 }
 
-void CDialogEx::OnWindowContextMenu(POINT screenPosition) { TrackSystemMenu(screenPosition); }
+void CDialogEx::OnWindowContextMenu(POINT screenPosition) {
+    // The window menu at the click, with the choice carried out.
+    CMenu* menu = GetSystemMenu(false);
+    if (menu == nullptr) {
+        return;
+    }
+    const std::optional<UINT> chosen = AfxGetModalServices().TrackMenu(GetSafeHwnd(), menu->Items(), screenPosition);
+    if (chosen) {
+        SendMessage(WM_SYSCOMMAND, *chosen, 0);
+    }
+}
 
 void CDialogEx::OnWindowSysCommand(UINT id, LPARAM param) { SendMessage(WM_SYSCOMMAND, id, param); }
 

@@ -19,6 +19,7 @@ public:
     // The window needs painting; PaintDialogWindowDefault paints as usual.
     virtual void OnWindowPaint() = 0;
     // A right click on the background: labels and frames count as background.
+    // Only where the backend has no window menu of the system's (Qt).
     virtual void OnWindowContextMenu(POINT screenPosition) = 0;
     // A command of the system's own window menu, where the backend has one.
     virtual void OnWindowSysCommand(UINT id, LPARAM param) = 0;

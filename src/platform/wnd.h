@@ -52,9 +52,6 @@ protected:
     // Default processing of a window-menu command: close closes the window.
     void OnSysCommand(UINT id, LPARAM param);
 
-    // Opens the window menu at a screen position and carries out the choice.
-    void TrackSystemMenu(POINT screenPosition);
-
 private:
     std::unique_ptr<WindowLink> m_link;
     HICON m_bigIcon = nullptr;

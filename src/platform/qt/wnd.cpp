@@ -206,17 +206,6 @@ void CWnd::OnSysCommand(UINT id, LPARAM) {
     }
 }
 
-void CWnd::TrackSystemMenu(POINT screenPosition) {
-    CMenu* menu = GetSystemMenu(false);
-    if (menu == nullptr) {
-        return;
-    }
-    const std::optional<UINT> chosen = AfxGetModalServices().TrackMenu(GetSafeHwnd(), menu->Items(), screenPosition);
-    if (chosen) {
-        SendMessage(WM_SYSCOMMAND, *chosen, 0);
-    }
-}
-
 std::string WindowText(HWND window) { return ToNarrow(WidgetText(WidgetOf(window))); }
 
 HWND GetWindow(HWND window, UINT relation) {

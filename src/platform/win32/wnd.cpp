@@ -133,17 +133,6 @@ void CWnd::OnSysCommand(UINT id, LPARAM param) {
     }
 }
 
-void CWnd::TrackSystemMenu(POINT screenPosition) {
-    CMenu* menu = GetSystemMenu(false);
-    if (menu == nullptr) {
-        return;
-    }
-    const std::optional<UINT> chosen = AfxGetModalServices().TrackMenu(GetSafeHwnd(), menu->Items(), screenPosition);
-    if (chosen) {
-        SendMessage(WM_SYSCOMMAND, *chosen, 0);
-    }
-}
-
 std::string WindowText(HWND window) { return win32::WindowText(window); }
 
 HWND GetWindow(HWND window, UINT relation) { return win32::RelatedWindow(window, relation); }
