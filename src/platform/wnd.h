@@ -53,6 +53,9 @@ protected:
     void OnSysCommand(UINT id, LPARAM param);
 
 private:
+    // The messages SendMessage does not route to the message maps; each backend's own.
+    LRESULT BackendMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
     std::unique_ptr<WindowLink> m_link;
     HICON m_bigIcon = nullptr;
     HICON m_smallIcon = nullptr;

@@ -155,37 +155,8 @@ CMenu* CWnd::GetSystemMenu(bool revert) {
     return m_systemMenu.get();
 }
 
-int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {
-    MessageBoxRequest request;
-    request.text = text;
-    request.caption = caption.empty() ? AfxGetAppName() : caption;
-    request.type = type;
-    return AfxGetModalServices().ShowMessageBox(GetSafeHwnd(), request);
-}
-
-LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CWnd::BackendMessage(UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_COMMAND:
-        OnCmdMsg(static_cast<UINT>(wParam & 0xFFFF));
-        return 0;
-    case WM_SYSCOMMAND:
-        if (const MessageMapEntry* entry = FindMessageEntry(MessageKind::SysCommand, 0)) {
-            (this->*std::get<SysCommandHandler>(entry->handler))(static_cast<UINT>(wParam), lParam);
-        } else {
-            OnSysCommand(static_cast<UINT>(wParam), lParam);
-        }
-        return 0;
-    case WM_QUERYDRAGICON:
-        if (const MessageMapEntry* entry = FindMessageEntry(MessageKind::QueryDragIcon, 0)) {
-            return reinterpret_cast<LRESULT>((this->*std::get<QueryDragIconHandler>(entry->handler))());
-        }
-        return 0;
-    case WM_SETICON: {
-        const bool bigIcon = wParam == ICON_BIG;
-        const HICON previous = GetIcon(bigIcon);
-        SetIcon(reinterpret_cast<HICON>(lParam), bigIcon);
-        return reinterpret_cast<LRESULT>(previous);
-    }
     case WM_ICONERASEBKGND: {
         // A paint context's handle is the address of its painter.
         auto* painter = reinterpret_cast<QPainter*>(wParam);
