@@ -102,6 +102,7 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
     GenerateRequest request;
     request.imagePath = options.imagePath;
     request.versionText = options.versionText;
+    request.jobs = options.jobs;
     // A text without four parts leaves the numbers empty, so the header
     // carries zeros; that is among the problems said here.
     ParseVersionText(options.versionText, request.versionNumbers);

@@ -8,6 +8,7 @@ struct CreateOptions {
     std::string imagePath;
     std::string versionText;
     std::vector<std::string> sources;  // folders or files, in the order given
+    unsigned jobs = 0;                 // compressing threads; 0 for one per core
 };
 
 // Builds the image the dialog would build from the same list, prints a

@@ -6,6 +6,11 @@
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
 
+namespace {
+// More threads than this only cost memory.
+constexpr unsigned kMaxJobs = 256;
+}  // namespace
+
 int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app("Packs files into a firmware update image and reads images back.", "zandrel-image");
     app.set_version_flag("--version", std::string("zandrel-image ") + ZANDREL_VERSION);
@@ -18,6 +23,10 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
         ->required();
     createCommand->add_option("--version-text", create.versionText,
                               "Version text a.b.c.d, stored in ./user_ver and in the header");
+    createCommand
+        ->add_option("-j,--jobs", create.jobs,
+                     "Threads that compress the payload (default: one per core; 1 compresses on the main thread)")
+        ->check(CLI::Range(1u, kMaxJobs));
     createCommand->add_option("SOURCE", create.sources, "Folders and files to pack");
 
     InfoOptions info;

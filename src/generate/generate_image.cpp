@@ -58,7 +58,7 @@ Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& 
     }
     // The list is released as soon as the payload is written, before the image buffer is taken.
     summary.entryCount = request.entries.size();
-    if (Status written = WritePayloadArchive(PayloadOutput{output.temporaryDescriptor(), tempPath},
+    if (Status written = WritePayloadArchive(PayloadOutput{output.temporaryDescriptor(), tempPath, request.jobs},
                                              request.versionText, std::move(request.entries));
         !written.ok()) {
         return written;

@@ -26,6 +26,8 @@ struct GenerateRequest {
     EntryCollector collect;
     // When given, told when the run owns its temporary file and when no longer.
     TemporaryFileObserver* observer = nullptr;
+    // Threads that compress the payload: 0 for one per core, 1 for the calling thread alone.
+    unsigned jobs = 0;
 };
 
 // What a successful run produced.

@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "payload/archive_error.h"
 #include "payload/file_id.h"
+#include "payload/parallel_gzip.h"
 #include "payload/payload_format.h"
 #include "payload/source_file.h"
 
@@ -29,8 +30,14 @@ constexpr int kEntryPermissions = 0644;
 constexpr std::size_t kChunkSize = 8192;
 constexpr std::uint64_t kTarBlock = 512;
 
+// Only a run that failed leaves the handle to this: marked failed, it is
+// released without being closed, which would write its last blocks through
+// a client that may already be gone.
 struct ArchiveFree {
-    void operator()(struct archive* archive) const { archive_write_free(archive); }
+    void operator()(struct archive* archive) const {
+        archive_write_fail(archive);
+        archive_write_free(archive);
+    }
 };
 struct EntryFree {
     void operator()(archive_entry* entry) const { archive_entry_free(entry); }
@@ -38,22 +45,37 @@ struct EntryFree {
 using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
 using EntryPtr = std::unique_ptr<archive_entry, EntryFree>;
 
-// The archive file as libarchive's client: every write is ours, so a
-// failure keeps the system's reason and is blamed on the archive file, not
-// on the source being packed when it happened.
+// The archive file as libarchive's client: libarchive writes the plain tar
+// stream, which is compressed here on several threads. Every write is ours,
+// so a failure keeps the system's reason and is blamed on the archive file,
+// not on the source being packed when it happened.
 struct OutputSink {
+    explicit OutputSink(const PayloadOutput& output)
+        : output(output), gzip([this](const std::uint8_t* data, std::size_t length) { return Put(data, length); },
+                               GzipSettings{output.jobs}) {}
+
+    Status Put(const std::uint8_t* data, std::size_t length) const {
+        // Borrowed: the caller owns the descriptor and closes it.
+        zandrel::FileHandle file(output.descriptor);
+        const int error = file.WriteAll(data, length);
+        file.Release();
+        if (error != 0) {
+            return Status::Failure("cannot write the payload archive " + Quoted(output.path) + ": " +
+                                   zandrel::ErrnoText(error));
+        }
+        return Status::Ok();
+    }
+
     const PayloadOutput& output;
-    int error = 0;
+    ParallelGzip gzip;
+    Status failure = Status::Ok();
 };
 
 la_ssize_t WriteToOutput(struct archive* archive, void* clientData, const void* buffer, size_t length) {
     auto* sink = static_cast<OutputSink*>(clientData);
-    // Borrowed: the caller owns the descriptor and closes it.
-    zandrel::FileHandle file(sink->output.descriptor);
-    sink->error = file.WriteAll(buffer, length);
-    file.Release();
-    if (sink->error != 0) {
-        archive_set_error(archive, sink->error, "%s", zandrel::ErrnoText(sink->error).c_str());
+    sink->failure = sink->gzip.Write(buffer, length);
+    if (!sink->failure.ok()) {
+        archive_set_error(archive, EIO, "%s", sink->failure.message().c_str());
         return -1;
     }
     return static_cast<la_ssize_t>(length);
@@ -62,18 +84,22 @@ la_ssize_t WriteToOutput(struct archive* archive, void* clientData, const void* 
 class PayloadWriter {
 public:
     PayloadWriter(const PayloadOutput& output, struct archive* archive)
-        : sink_{output}, archive_(archive), ownId_(FileIdOfDescriptor(output.descriptor)) {}
+        : sink_(output), archive_(archive), ownId_(FileIdOfDescriptor(output.descriptor)) {}
 
     OutputSink& sink() { return sink_; }
 
-    // The failure of a libarchive call: the archive file's own reason when writing it failed.
+    // The failure of a libarchive call: the archive file's own reason when writing or compressing failed.
     Status Failure(const std::string& doing) const {
-        if (sink_.error != 0) {
-            return Status::Failure("cannot write the payload archive " + Quoted(sink_.output.path) + ": " +
-                                   zandrel::ErrnoText(sink_.error) + " (while " + doing + ")");
-        }
+        if (!sink_.failure.ok()) return Status::Failure(sink_.failure.message() + " (while " + doing + ")");
         return Status::Failure("cannot " + doing + " into the payload archive " + Quoted(sink_.output.path) +
                                ": " + ArchiveErrorText(archive_));
+    }
+
+    // Compresses what is left and writes the gzip trailer.
+    Status Finish() {
+        sink_.failure = sink_.gzip.Finish();
+        if (!sink_.failure.ok()) return Failure("finishing it");
+        return Status::Ok();
     }
 
     // Writes the header of one entry: name, size, type and permissions,
@@ -216,9 +242,9 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
     if (!archive) return Status::Failure("cannot create the payload archive " + archiveName + ": out of memory");
     PayloadWriter writer(output, archive.get());
 
-    // As for any regular file: the last block is not padded.
-    if (archive_write_add_filter_gzip(archive.get()) != ARCHIVE_OK ||
-        archive_write_set_format_ustar(archive.get()) != ARCHIVE_OK ||
+    // No filter: the plain tar stream reaches our own compressor. As for any
+    // regular file, the last block is not padded.
+    if (archive_write_set_format_ustar(archive.get()) != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(archive.get(), 1) != ARCHIVE_OK) {
         return Status::Failure("cannot set up the payload archive " + archiveName + ": " +
                                ArchiveErrorText(archive.get()));
@@ -235,6 +261,7 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
 
     // The last blocks reach the file only here, so a full disk may show only here.
     if (archive_write_close(archive.get()) != ARCHIVE_OK) return writer.Failure("finishing it");
+    if (Status finished = writer.Finish(); !finished.ok()) return finished;
     if (archive_write_free(archive.release()) != ARCHIVE_OK) {
         return Status::Failure("cannot release the payload archive " + archiveName);
     }

@@ -12,6 +12,8 @@ struct archive;
 struct PayloadOutput {
     int descriptor = -1;
     std::string path;
+    // Threads that compress: 0 for one per core, 1 for the calling thread alone.
+    unsigned jobs = 0;
 };
 
 // Writes the gzip ustar payload archive at `tempPath`, creating or emptying

@@ -125,6 +125,18 @@ TEST_F(ZandrelImageToolTest, CreateThenInfoAgree) {
                                 HasSubstr("\"versionText\": \"1.2.3.4\"")));
 }
 
+TEST_F(ZandrelImageToolTest, AnyNumberOfJobsGivesTheSameImage) {
+    std::string first;
+    for (const char* jobs : {"1", "2", "7"}) {
+        SCOPED_TRACE(jobs);
+        const RunResult created = RunTool({"create", "-o", "UserApp.bin", "--jobs", jobs, "src"});
+        ASSERT_EQ(created.code, 0) << created.err;
+        const std::string image = ReadBytes("UserApp.bin");
+        if (first.empty()) first = image;
+        EXPECT_TRUE(image == first);
+    }
+}
+
 TEST_F(ZandrelImageToolTest, VersionTextWithoutFourPartsIsSaidAndGivesZeros) {
     const std::vector<std::vector<std::string>> versionOptions = {{"--version-text", "1.2.3"}, {"--version-text", ""}, {}};
     for (const std::vector<std::string>& option : versionOptions) {
@@ -222,6 +234,10 @@ TEST_F(ZandrelImageToolTest, UsageAndReadErrorsExitWithTwo) {
         {"create", "-o", "", "src"},
         {"create", "-o", "UserApp.bin", ""},
         {"create", "-o", "UserApp.bin", "--bogus"},
+        {"create", "-o", "UserApp.bin", "--jobs", "0", "src"},
+        {"create", "-o", "UserApp.bin", "--jobs", "-1", "src"},
+        {"create", "-o", "UserApp.bin", "--jobs", "many", "src"},
+        {"create", "-o", "UserApp.bin", "--jobs", "257", "src"},
         {"info"},
         {"info", "a.bin", "b.bin"},
         {"info", "missing.bin"},

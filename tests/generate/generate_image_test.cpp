@@ -144,6 +144,23 @@ TEST_F(GenerateImageTest, ImageOfARealTreeAgreesWithTheReaderAndLibarchive) {
     }
 }
 
+// An image depends on the files alone: not on the hour, nor on the threads.
+TEST_F(GenerateImageTest, SameTreeGivesTheSameImageBytes) {
+    const std::vector<SourceItem> items = Tree();
+    std::string first;
+    for (const unsigned jobs : {1u, 0u, 3u}) {
+        SCOPED_TRACE(jobs);
+        GenerateRequest request = CollectingRequest(ImagePath(), "1.2.3.4", items);
+        request.jobs = jobs;
+        ASSERT_TRUE(GenerateImage(std::move(request)).ok());
+        const std::string image = ReadBytes(ImagePath());
+        // The gzip header's modification time.
+        EXPECT_EQ(image.substr(kImageHeaderSize + 4, 4), std::string(4, '\0'));
+        if (first.empty()) first = image;
+        EXPECT_TRUE(image == first);
+    }
+}
+
 TEST_F(GenerateImageTest, VersionTextGivesTheHeaderNumbersOrZeros) {
     struct Case {
         std::string text;

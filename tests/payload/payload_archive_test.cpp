@@ -11,12 +11,17 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "archive_reader.h"
+#include "gzip_stream.h"
+#include "base/file_handle.h"
 #include "payload/source_walk.h"
 #include "temp_folder.h"
 
@@ -140,6 +145,87 @@ TEST_F(PayloadArchiveTest, SystemTarListsTheWalkedFolder) {
     EXPECT_THAT(lines[0], MatchesRegex("-rw-r--r-- .* 7 .* \\./user_ver"));
     EXPECT_THAT(lines[1], MatchesRegex("-rw-r--r-- .* 9000 .* pkg/lib/core\\.dat"));
 #endif
+}
+
+// The tar stream libarchive writes for the same entries without compression.
+std::string PlainTarStream(const std::string& versionText, const std::vector<std::string>& names,
+                           const std::vector<std::string>& contents) {
+    struct archive* archive = archive_write_new();
+    archive_write_set_format_ustar(archive);
+    archive_write_set_bytes_in_last_block(archive, 1);
+    std::vector<char> buffer(64 << 20);
+    size_t used = 0;
+    EXPECT_EQ(archive_write_open_memory(archive, buffer.data(), buffer.size(), &used), ARCHIVE_OK);
+    auto add = [archive](const std::string& name, const std::string& bytes) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name.c_str());
+        archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        EXPECT_EQ(archive_write_header(archive, entry), ARCHIVE_OK);
+        EXPECT_EQ(archive_write_data(archive, bytes.data(), bytes.size()), static_cast<la_ssize_t>(bytes.size()));
+        archive_entry_free(entry);
+    };
+    add("./user_ver", versionText);
+    for (std::size_t i = 0; i < names.size(); ++i) add(names[i], contents[i]);
+    EXPECT_EQ(archive_write_close(archive), ARCHIVE_OK);
+    archive_write_free(archive);
+    return std::string(buffer.data(), used);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The compressor cuts the tar stream into 128 KiB blocks. Around that size
+// and over many blocks, for data of every kind, the payload is one gzip
+// member that unpacks to exactly the plain tar stream.
+TEST_F(PayloadArchiveTest, PayloadUnpacksToThePlainTarStreamAcrossBlocks) {
+    constexpr std::size_t kBlock = 128 * 1024;
+    // "./user_ver" with "1.2.3.4" and one file's header take 1536 bytes, the end 1024.
+    constexpr std::size_t kAround = kBlock - 2560;
+    const std::vector<std::size_t> sizes = {0, 1, kAround - 512, kAround, kAround + 512, 9 * kBlock + 77};
+    for (const char kind : {'r', 't', 'p', 'z'}) {
+        for (const std::size_t size : sizes) {
+            SCOPED_TRACE(std::string("kind ") + kind + ", size " + std::to_string(size));
+            const std::string bytes = kind == 'r'   ? IncompressibleBytes(size, 3)
+                                      : kind == 't' ? TextBytes(size, 3)
+                                      : kind == 'p' ? RepeatingBytes(size, 20000, 3)
+                                                    : std::string(size, '\0');
+            const std::string file = temp_.WriteFile("data.bin", bytes);
+            ASSERT_TRUE(WritePayloadArchive(ArchivePath().c_str(), "1.2.3.4", {{file, "data.bin", SourceKind::File}})
+                            .ok());
+
+            std::string unpacked;
+            ASSERT_TRUE(InflateSingleMember(ReadWholeFile(ArchivePath()), unpacked));
+            EXPECT_TRUE(unpacked == PlainTarStream("1.2.3.4", {"data.bin"}, {bytes}));
+            ArchiveContents contents;
+            ASSERT_TRUE(ReadArchive(ArchivePath(), contents));
+            ASSERT_THAT(contents.members, SizeIs(2));
+            EXPECT_TRUE(contents.members[1].bytes == bytes);
+#ifndef _WIN32
+            EXPECT_EQ(std::system(("gzip -t '" + ArchivePath() + "'").c_str()), 0);
+#endif
+        }
+    }
+}
+
+TEST_F(PayloadArchiveTest, SameFilesGiveTheSamePayloadWhateverTheThreads) {
+    const std::string file = temp_.WriteFile("data.bin", TextBytes(3 << 20));
+    std::string reference;
+    for (const unsigned jobs : {1u, 2u, 4u}) {
+        SCOPED_TRACE(jobs);
+        zandrel::FileHandle out = zandrel::FileHandle::CreateForWriting(ArchivePath().c_str());
+        ASSERT_TRUE(out.valid());
+        ASSERT_TRUE(
+            WritePayloadArchive(PayloadOutput{out.get(), ArchivePath(), jobs}, "1", {{file, "data.bin", SourceKind::File}})
+                .ok());
+        ASSERT_TRUE(out.Close(ArchivePath()).ok());
+        const std::string payload = ReadWholeFile(ArchivePath());
+        if (reference.empty()) reference = payload;
+        EXPECT_TRUE(payload == reference);
+    }
 }
 
 // Each failure names the file at fault.
