@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs; does nothing when all are present.
+# Installs the Debian packages the project needs, and those named as
+# arguments; does nothing when all are present.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,8 @@ packages=(
   desktop-file-utils appstream
   dpkg-dev file
 )
+# More packages a caller needs, e.g. the benchmark's own.
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,11 +4,15 @@
 //                     50,000 small files
 //   measure CMD ARGS  runs CMD and prints its wall time, peak memory, exit
 //                     code and CPU time
+//   zlib-size IMAGE   prints the size of the image's unpacked payload deflated
+//                     by zlib in one stream at its default level, as gzip
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -142,11 +146,60 @@ int Measure(char** command) {
     return code;
 }
 
+constexpr long kImageHeaderSize = 188;
+constexpr long kImageTrailerSize = 4;
+
+// Streams the payload through inflate and straight into a second deflate.
+int ZlibSize(const char* imagePath) {
+    FILE* image = std::fopen(imagePath, "rb");
+    if (image == nullptr) Die(imagePath);
+    std::fseek(image, 0, SEEK_END);
+    long left = std::ftell(image) - kImageHeaderSize - kImageTrailerSize;
+    std::fseek(image, kImageHeaderSize, SEEK_SET);
+    z_stream in{}, out{};
+    if (inflateInit2(&in, 16 + MAX_WBITS) != Z_OK ||
+        deflateInit2(&out, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        Die("zlib");
+    }
+    std::vector<unsigned char> packed(1 << 20), plain(1 << 20), repacked(1 << 20);
+    std::uint64_t size = 0;
+    int inflated = Z_OK;
+    while (inflated != Z_STREAM_END) {
+        if (in.avail_in == 0) {
+            const std::size_t got = std::fread(packed.data(), 1, std::min<long>(left, packed.size()), image);
+            if (got == 0) Die("the payload ends early");
+            left -= static_cast<long>(got);
+            in.next_in = packed.data();
+            in.avail_in = static_cast<uInt>(got);
+        }
+        in.next_out = plain.data();
+        in.avail_out = static_cast<uInt>(plain.size());
+        inflated = inflate(&in, Z_NO_FLUSH);
+        if (inflated != Z_OK && inflated != Z_STREAM_END) Die("the payload is damaged");
+        out.next_in = plain.data();
+        out.avail_in = static_cast<uInt>(plain.size() - in.avail_out);
+        const int flush = inflated == Z_STREAM_END ? Z_FINISH : Z_NO_FLUSH;
+        int deflated = Z_OK;
+        do {
+            out.next_out = repacked.data();
+            out.avail_out = static_cast<uInt>(repacked.size());
+            deflated = deflate(&out, flush);
+            size += repacked.size() - out.avail_out;
+        } while (out.avail_out == 0 || (flush == Z_FINISH && deflated != Z_STREAM_END));
+    }
+    std::fclose(image);
+    inflateEnd(&in);
+    deflateEnd(&out);
+    std::printf("%llu\n", static_cast<unsigned long long>(size));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "corpus") == 0) return MakeCorpus(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "measure") == 0) return Measure(argv + 2);
-    std::fprintf(stderr, "usage: %s corpus DIR | measure COMMAND [ARGS...]\n", argv[0]);
+    if (argc == 3 && std::strcmp(argv[1], "zlib-size") == 0) return ZlibSize(argv[2]);
+    std::fprintf(stderr, "usage: %s corpus DIR | measure COMMAND [ARGS...] | zlib-size IMAGE\n", argv[0]);
     return 2;
 }
