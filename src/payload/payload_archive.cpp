@@ -30,19 +30,9 @@ constexpr int kEntryPermissions = 0644;
 constexpr std::size_t kChunkSize = 8192;
 constexpr std::uint64_t kTarBlock = 512;
 
-// Only a run that failed leaves the handle to this: marked failed, it is
-// released without being closed, which would write its last blocks through
-// a client that may already be gone.
-struct ArchiveFree {
-    void operator()(struct archive* archive) const {
-        archive_write_fail(archive);
-        archive_write_free(archive);
-    }
-};
 struct EntryFree {
     void operator()(archive_entry* entry) const { archive_entry_free(entry); }
 };
-using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
 using EntryPtr = std::unique_ptr<archive_entry, EntryFree>;
 
 // The archive file as libarchive's client: libarchive writes the plain tar
@@ -69,10 +59,12 @@ struct OutputSink {
     const PayloadOutput& output;
     ParallelGzip gzip;
     Status failure = Status::Ok();
+    bool discarding = false;
 };
 
 la_ssize_t WriteToOutput(struct archive* archive, void* clientData, const void* buffer, size_t length) {
     auto* sink = static_cast<OutputSink*>(clientData);
+    if (sink->discarding) return static_cast<la_ssize_t>(length);
     sink->failure = sink->gzip.Write(buffer, length);
     if (!sink->failure.ok()) {
         archive_set_error(archive, EIO, "%s", sink->failure.message().c_str());
@@ -81,12 +73,21 @@ la_ssize_t WriteToOutput(struct archive* archive, void* clientData, const void* 
     return static_cast<la_ssize_t>(length);
 }
 
+// Only a run that failed leaves the handle to this. Releasing it closes it,
+// which writes its last blocks: they go nowhere, as the file is given up.
+struct ArchiveFree {
+    OutputSink* sink;
+    void operator()(struct archive* archive) const {
+        sink->discarding = true;
+        archive_write_free(archive);
+    }
+};
+using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
+
 class PayloadWriter {
 public:
-    PayloadWriter(const PayloadOutput& output, struct archive* archive)
-        : sink_(output), archive_(archive), ownId_(FileIdOfDescriptor(output.descriptor)) {}
-
-    OutputSink& sink() { return sink_; }
+    PayloadWriter(OutputSink& sink, struct archive* archive)
+        : sink_(sink), archive_(archive), ownId_(FileIdOfDescriptor(sink.output.descriptor)) {}
 
     // The failure of a libarchive call: the archive file's own reason when writing or compressing failed.
     Status Failure(const std::string& doing) const {
@@ -183,7 +184,7 @@ private:
         return Status::Ok();
     }
 
-    OutputSink sink_;
+    OutputSink& sink_;
     struct archive* archive_;
     std::optional<FileId> ownId_;
     std::uint64_t unpacked_ = 2 * kTarBlock;  // the end-of-archive blocks
@@ -230,7 +231,8 @@ Status CheckVersionTextLength(const std::string& versionText) {
 
 Status WriteVersionEntry(const std::string& versionText, struct archive* archive) {
     const PayloadOutput unknown{-1, "(open archive)"};
-    PayloadWriter writer(unknown, archive);
+    OutputSink sink(unknown);
+    PayloadWriter writer(sink, archive);
     return WriteVersion(writer, versionText);
 }
 
@@ -238,9 +240,11 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
                            std::vector<SourceEntry> entries) {
     const std::string archiveName = Quoted(output.path);
     if (Status counted = CheckEntryCount(entries, output.path); !counted.ok()) return counted;
-    ArchivePtr archive(archive_write_new());
+    // The sink outlives the handle, which may write into it as it goes.
+    OutputSink sink(output);
+    ArchivePtr archive(archive_write_new(), ArchiveFree{&sink});
     if (!archive) return Status::Failure("cannot create the payload archive " + archiveName + ": out of memory");
-    PayloadWriter writer(output, archive.get());
+    PayloadWriter writer(sink, archive.get());
 
     // No filter: the plain tar stream reaches our own compressor. As for any
     // regular file, the last block is not padded.
@@ -249,7 +253,7 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
         return Status::Failure("cannot set up the payload archive " + archiveName + ": " +
                                ArchiveErrorText(archive.get()));
     }
-    if (archive_write_open2(archive.get(), &writer.sink(), nullptr, WriteToOutput, nullptr, nullptr) !=
+    if (archive_write_open2(archive.get(), &sink, nullptr, WriteToOutput, nullptr, nullptr) !=
         ARCHIVE_OK) {
         return writer.Failure("starting the archive");
     }
