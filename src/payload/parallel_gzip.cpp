@@ -233,12 +233,14 @@ private:
             inFlight_.push_back(std::move(block));
             return EmitOldest();
         }
+        // Kept before it is queued, so a worker never holds a block nobody owns.
+        Block* queued = block.get();
+        inFlight_.push_back(std::move(block));
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(block.get());
+            queue_.push_back(queued);
         }
         workAvailable_.notify_one();
-        inFlight_.push_back(std::move(block));
         while (inFlight_.size() >= 2 * static_cast<std::size_t>(threads_)) {
             if (Status emitted = EmitOldest(); !emitted.ok()) return emitted;
         }
