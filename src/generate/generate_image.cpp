@@ -42,6 +42,10 @@ Status CheckRequest(const GenerateRequest& request) {
     return CheckPathLength(request.imagePath, "the image path");
 }
 
+bool StopRequested(const GenerateRequest& request) {
+    return request.progress != nullptr && request.progress->StopRequested();
+}
+
 Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& summary) {
     if (Status begun = output.Begin(request.imagePath); !begun.ok()) return begun;
     if (output.targetPath() != request.imagePath) {
@@ -56,9 +60,10 @@ Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& 
         options.excludedFile = output.temporaryId();
         if (Status collected = request.collect(request.entries, options); !collected.ok()) return collected;
     }
+    if (StopRequested(request)) return Status::Cancelled();
     // The list is released as soon as the payload is written, before the image buffer is taken.
     summary.entryCount = request.entries.size();
-    if (Status written = WritePayloadArchive(PayloadOutput{output.temporaryDescriptor(), tempPath, request.jobs},
+    if (Status written = WritePayloadArchive(PayloadOutput{output.temporaryDescriptor(), tempPath, request.jobs, request.progress},
                                              request.versionText, std::move(request.entries));
         !written.ok()) {
         return written;
@@ -89,6 +94,8 @@ Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& 
         return Fail("cannot build the image from \"" + tempPath + "\"", error);
     }
 
+    // The last moment a stop still leaves the image path as it was.
+    if (StopRequested(request)) return Status::Cancelled();
     const auto length = static_cast<std::size_t>(imageLength);
     if (Status written = output.WriteImage(buffer.get(), length); !written.ok()) return written;
     if (Status committed = output.Commit(); !committed.ok()) return committed;

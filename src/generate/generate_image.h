@@ -9,6 +9,7 @@
 #include "generate/image_output.h"
 #include "image/image_format.h"
 #include "base/status.h"
+#include "payload/pack_progress.h"
 #include "payload/source_entry.h"
 #include "payload/source_walk.h"
 
@@ -26,6 +27,8 @@ struct GenerateRequest {
     EntryCollector collect;
     // When given, told when the run owns its temporary file and when no longer.
     TemporaryFileObserver* observer = nullptr;
+    // When given, follows the packing and may stop the run; see GenerateImage.
+    PackProgress* progress = nullptr;
     // Threads that compress the payload: 0 for one per core, 1 for the calling thread alone.
     unsigned jobs = 0;
 };
@@ -44,7 +47,10 @@ struct GenerateSummary {
 // name. The payload goes to that path followed by "tmp~", which is gone
 // again when this returns. The image path is replaced only by a complete
 // image: after a failure it is exactly as it was. A second run on the same
-// image path while one is writing fails at once.
+// image path while one is writing fails at once. A stop asked for through
+// request.progress before the image is in place ends the run with
+// Status::Cancelled(), leaving everything as a failed run does; the stop is
+// seen within one chunk while files are packed.
 zandrel::Status GenerateImage(const GenerateRequest& request, GenerateSummary* summary = nullptr);
 // The same, consuming the request: its entry list goes on to the payload
 // writer without a copy, which counts for trees of many thousand files.

@@ -87,7 +87,12 @@ using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
 class PayloadWriter {
 public:
     PayloadWriter(OutputSink& sink, struct archive* archive)
-        : sink_(sink), archive_(archive), ownId_(FileIdOfDescriptor(sink.output.descriptor)) {}
+        : sink_(sink),
+          archive_(archive),
+          progress_(sink.output.progress),
+          ownId_(FileIdOfDescriptor(sink.output.descriptor)) {}
+
+    bool StopRequested() const { return progress_ != nullptr && progress_->StopRequested(); }
 
     // The failure of a libarchive call: the archive file's own reason when writing or compressing failed.
     Status Failure(const std::string& doing) const {
@@ -164,8 +169,10 @@ private:
         SourceFile file;
         if (Status opened = file.Open(path); !opened.ok()) return opened;
         const std::string what = Quoted(path);
+        if (progress_ != nullptr) progress_->Packing(path);
         std::int64_t total = 0;
         for (;;) {
+            if (StopRequested()) return Status::Cancelled();
             std::size_t count = 0;
             if (Status read = file.Read(buffer_, sizeof buffer_, count); !read.ok()) return read;
             if (count == 0) break;
@@ -175,6 +182,8 @@ private:
             }
             if (Status written = Data(buffer_, count, what); !written.ok()) return written;
             total += static_cast<std::int64_t>(count);
+            packed_ += count;
+            if (progress_ != nullptr) progress_->Packed(packed_);
         }
         if (total != headerSize) {
             return Status::Failure(what + " shrank while it was being packed: it had " +
@@ -186,6 +195,8 @@ private:
 
     OutputSink& sink_;
     struct archive* archive_;
+    PackProgress* progress_;
+    std::uint64_t packed_ = 0;  // file data, over all entries
     std::optional<FileId> ownId_;
     std::uint64_t unpacked_ = 2 * kTarBlock;  // the end-of-archive blocks
     char buffer_[kChunkSize];
@@ -207,6 +218,19 @@ Status CheckEntryCount(const std::vector<SourceEntry>& entries, const std::strin
                                ")");
     }
     return Status::Ok();
+}
+
+// The bytes the files to pack hold now; one that cannot be sized counts
+// nothing here and fails when it is packed.
+std::uint64_t TotalFileBytes(const std::vector<SourceEntry>& entries) {
+    std::uint64_t total = 0;
+    for (const SourceEntry& entry : entries) {
+        std::int64_t size = 0;
+        if (entry.kind != SourceKind::Directory && QueryRegularFileSize(entry.sourcePath, size).ok()) {
+            total += static_cast<std::uint64_t>(size);
+        }
+    }
+    return total;
 }
 
 Status WriteVersion(PayloadWriter& writer, const std::string& versionText) {
@@ -258,8 +282,10 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
         return writer.Failure("starting the archive");
     }
 
+    if (output.progress != nullptr) output.progress->Started(TotalFileBytes(entries));
     if (Status version = WriteVersion(writer, versionText); !version.ok()) return version;
     for (const SourceEntry& entry : entries) {
+        if (writer.StopRequested()) return Status::Cancelled();
         if (Status written = writer.Entry(entry); !written.ok()) return written;
     }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "payload/pack_progress.h"
 #include "payload/source_entry.h"
 
 struct archive;
@@ -14,6 +15,8 @@ struct PayloadOutput {
     std::string path;
     // Threads that compress: 0 for one per core, 1 for the calling thread alone.
     unsigned jobs = 0;
+    // When given, told the total and the bytes packed, and asked whether to stop.
+    PackProgress* progress = nullptr;
 };
 
 // Writes the gzip ustar payload archive at `tempPath`, creating or emptying
@@ -24,7 +27,8 @@ struct PayloadOutput {
 // file and the reason. The archive is complete only on success; after a
 // failure a partial file may remain at `tempPath` for the caller to remove.
 // A record of kind Directory gives a folder entry without data; every other
-// record must name a regular file, and never the archive file itself.
+// record must name a regular file, and never the archive file itself. A
+// stop asked for through `output.progress` ends it with Status::Cancelled().
 zandrel::Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
                            std::vector<SourceEntry> entries);
 // The same into a file the caller holds open (and closes); it is written

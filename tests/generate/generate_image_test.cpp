@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -561,5 +562,99 @@ TEST_F(GenerateImageTest, RunOnAnImagePathAnotherRunHoldsFailsAtOnce) {
     ASSERT_TRUE(GenerateImage(Request(ImagePath(), "1.2.3.4", Tree())).ok());
     EXPECT_FALSE(PathExists(TempPath()));
 }
+
+
+
+// What a run told its progress; stops it once `stopAfter` bytes are packed.
+class RecordingProgress : public PackProgress {
+public:
+    explicit RecordingProgress(std::uint64_t stopAfter = UINT64_MAX) : stopAfter_(stopAfter) {}
+
+    void Started(std::uint64_t totalBytes) override { totals.push_back(totalBytes); }
+    void Packing(const std::string& sourcePath) override { files.push_back(sourcePath); }
+    void Packed(std::uint64_t packedBytes) override {
+        EXPECT_EQ(totals.size(), std::size_t{1}) << "bytes packed before the total was told";
+        packed.push_back(packedBytes);
+    }
+    bool StopRequested() override { return !packed.empty() && packed.back() >= stopAfter_; }
+
+    std::vector<std::uint64_t> totals;
+    std::vector<std::string> files;
+    std::vector<std::uint64_t> packed;
+
+private:
+    std::uint64_t stopAfter_;
+};
+
+#ifdef __linux__
+std::size_t ThreadCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+#endif
+
+// Compressed on the calling thread alone, and on several.
+class ProgressTest : public GenerateImageTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(ProgressTest, PackedBytesRiseToTheTotalOfTheWalkedFiles) {
+    std::vector<SourceItem> items = Tree();
+    folder_.WriteFile("src/pkg/big.bin", PatternBytes(300000, 5));
+    // 20000 + 16384 + 100 + 300000 in the folder, 8 before it.
+    const std::uint64_t total = 8 + 10 + 20000 + 0 + 16384 + 100 + 300000;
+    GenerateRequest request = CollectingRequest(ImagePath(), "1.2.3.4", items);
+    request.jobs = GetParam();
+    RecordingProgress progress;
+    request.progress = &progress;
+    const Status status = GenerateImage(std::move(request));
+    ASSERT_TRUE(status.ok()) << status.message();
+
+    EXPECT_THAT(progress.totals, ElementsAre(total));
+    ASSERT_FALSE(progress.packed.empty());
+    EXPECT_TRUE(std::is_sorted(progress.packed.begin(), progress.packed.end()));
+    EXPECT_EQ(std::adjacent_find(progress.packed.begin(), progress.packed.end()), progress.packed.end());
+    EXPECT_EQ(progress.packed.back(), total);
+    // Reported per chunk read: the big file alone takes many.
+    EXPECT_GT(progress.packed.size(), std::size_t{300000 / 8192});
+    ASSERT_EQ(progress.files.size(), std::size_t{7});
+    EXPECT_EQ(progress.files.front(), folder_.Path("src/readme.txt"));
+    EXPECT_NE(std::find(progress.files.begin(), progress.files.end(), folder_.Path("src/pkg/big.bin")),
+              progress.files.end());
+}
+
+TEST_P(ProgressTest, StopHalfWayLeavesTheOldImageAndNoTemporaryFile) {
+    folder_.WriteFile("out/UserApp.bin", "the image that stands");
+    folder_.WriteFile("src/a.bin", PatternBytes(2 << 20, 1));
+    folder_.WriteFile("src/b.bin", PatternBytes(2 << 20, 2));
+    const std::uint64_t total = 4 << 20;
+#ifdef __linux__
+    const std::size_t threadsBefore = ThreadCount();
+#endif
+    // Half-way through the first file, at the start of the second, and once
+    // everything is packed: each ends the same way.
+    for (const std::uint64_t stopAfter : {std::uint64_t{1} << 20, std::uint64_t{2} << 20, total}) {
+        SCOPED_TRACE(stopAfter);
+        GenerateRequest request =
+            CollectingRequest(ImagePath(), "1.2.3.4", {{folder_.Path("src"), SourceKind::Directory}});
+        request.jobs = GetParam();
+        RecordingProgress progress(stopAfter);
+        request.progress = &progress;
+        const Status status = GenerateImage(std::move(request));
+        EXPECT_FALSE(status.ok());
+        EXPECT_TRUE(status.cancelled()) << status.message();
+        ASSERT_FALSE(progress.packed.empty());
+        EXPECT_EQ(progress.packed.back(), stopAfter);  // stopped within one chunk
+        EXPECT_EQ(ReadBytes(ImagePath()), "the image that stands");
+        EXPECT_FALSE(PathExists(TempPath()));
+#ifdef __linux__
+        EXPECT_EQ(ThreadCount(), threadsBefore);  // every compressing thread joined
+#endif
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, ProgressTest, ::testing::Values(1u, 3u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                             return "jobs_" + std::to_string(info.param);
+                         });
 
 }  // namespace
