@@ -13,5 +13,7 @@ std::string Quoted(const std::string& text);
 std::string ErrnoText(int error);
 // 0x1234ABCD.
 std::string Hex32(std::uint32_t value);
+// An amount of bytes for a person: "512 B", "4.0 KiB", "300.0 MiB", "1.5 GiB".
+std::string ByteAmountText(std::uint64_t bytes);
 
 }  // namespace zandrel

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/menu.h"
+#include "platform/progress.h"
 #include "platform/win_types.h"
 
 class DialogWindow;
@@ -58,6 +59,13 @@ public:
     // Pops up the menu at a screen position; the chosen command, or nothing.
     virtual std::optional<UINT> TrackMenu(HWND owner, const std::vector<MenuItem>& items,
                                           POINT screenPosition) = 0;
+
+    // Runs `work` on a thread of its own and returns once it has ended.
+    // Meanwhile the owner keeps painting but takes no input; once the work
+    // has lasted kProgressWindowDelayMs, a modal window owned by `owner`
+    // shows how far it has come, what it is busy with and a button that asks
+    // it to stop. The work decides what a stop means and ends itself.
+    virtual void RunWithProgress(HWND owner, const ProgressRequest& request, const ProgressWork& work) = 0;
 };
 
 // The services the dialogs use. Without a call to AfxSetModalServices these

@@ -72,6 +72,8 @@ protected:
     HCURSOR OnQueryDragIcon();
 
 private:
+    // The source list's items as plain data, read on the dialog's thread.
+    std::vector<SourceItem> SourceItems() const;
     // Appends `path` as the last item, its kind kept with it.
     void AppendSourceItem(const std::string& path, SourceKind kind);
 

@@ -1,11 +1,38 @@
+#include "base/text.h"
 #include "generate/generate_image.h"
 #include "platform/message_box.h"
+#include "platform/modal_services.h"
 #include "platform/wait_cursor.h"
 #include "ui/zandrel_dlg.h"
 
 #include <utility>
 
 using zandrel::Status;
+
+namespace {
+
+// Passes the run's progress on to the progress window, and its stop back.
+class WindowProgress final : public PackProgress {
+public:
+    explicit WindowProgress(ProgressReport& report) : m_report(report) {}
+
+    void Started(std::uint64_t totalBytes) override { m_report.SetTotal(totalBytes); }
+    void Packing(const std::string& sourcePath) override { m_report.SetItem(sourcePath); }
+    void Packed(std::uint64_t packedBytes) override { m_report.SetDone(packedBytes); }
+    bool StopRequested() override { return m_report.StopRequested(); }
+
+private:
+    ProgressReport& m_report;
+};
+
+// "已打包 120.0 MiB / 300.0 MiB（40%）"
+std::string PackedAmountText(std::uint64_t done, std::uint64_t total) {
+    const int percent = total == 0 ? 0 : static_cast<int>(ProgressBarPosition(done, total) / 10);
+    return "已打包 " + zandrel::ByteAmountText(done) + " / " + zandrel::ByteAmountText(total) + "（" +
+           std::to_string(percent) + "%）";
+}
+
+}  // namespace
 
 void CZandrelDlg::OnBnClickedGenerate() {
     ReadControls();
@@ -14,22 +41,31 @@ void CZandrelDlg::OnBnClickedGenerate() {
         return;
     }
 
-    // The dialog stays single-threaded: it does not respond until the image
-    // is written, so it says it is busy.
+    // The dialog takes no input until the image is written, so it says it is busy.
     CWaitCursor busy;
     GenerateRequest request;
     request.imagePath = m_imagePath;
     // A text that is not four numbers still makes an image, with zeros.
     ParseVersion(request.versionNumbers);
     request.versionText = m_version.c_str();
-    // The list is walked once the run owns its temporary file, so the walk
-    // never packs that file.
-    request.collect = [this](std::vector<SourceEntry>& entries, const WalkOptions& options) {
-        return CollectSourceEntries(entries, options);
+    // The list is read here, on the dialog's thread; the run walks it on its
+    // own thread once it owns its temporary file, so the walk never packs
+    // that file.
+    request.collect = [items = SourceItems()](std::vector<SourceEntry>& entries, const WalkOptions& options) {
+        return AppendSourceEntries(items, entries, options);
     };
-    const Status status = GenerateImage(std::move(request));
+    Status status = Status::Ok();
+    const ProgressRequest shown{"生成镜像", "取消", PackedAmountText};
+    AfxGetModalServices().RunWithProgress(GetSafeHwnd(), shown, [&](ProgressReport& report) {
+        WindowProgress progress(report);
+        request.progress = &progress;
+        status = GenerateImage(std::move(request));
+    });
     busy.Restore();
 
+    if (status.cancelled()) {
+        return;  // the operator's own stop: nothing failed, nothing to report
+    }
     if (status.ok()) {
         AfxMessageBox("生成镜像成功！");
     } else {

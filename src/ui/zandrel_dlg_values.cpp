@@ -10,6 +10,10 @@ bool CZandrelDlg::ParseVersion(std::vector<std::int32_t>& numbers) {
 }
 
 Status CZandrelDlg::CollectSourceEntries(std::vector<SourceEntry>& entries, const WalkOptions& options) {
+    return AppendSourceEntries(SourceItems(), entries, options);
+}
+
+std::vector<SourceItem> CZandrelDlg::SourceItems() const {
     std::vector<SourceItem> items;
     const int count = m_sourceList.GetCount();
     for (int i = 0; i < count; ++i) {
@@ -22,5 +26,5 @@ Status CZandrelDlg::CollectSourceEntries(std::vector<SourceEntry>& entries, cons
                         : SourceKind::File;
         items.push_back(std::move(item));
     }
-    return AppendSourceEntries(items, entries, options);
+    return items;
 }

@@ -2,9 +2,50 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/dialog_window.h"
 #include "platform/wnd.h"
 #include "test_backend.h"
+
+namespace {
+
+// Records what the work reports and passes it on; asks for a stop as the
+// script says, as well as when the window behind it does.
+class RecordingReport final : public ProgressReport {
+public:
+    RecordingReport(ProgressReport& shown, ScriptedModalServices::ProgressRun& run,
+                    std::optional<std::uint64_t> stopAfter, std::thread::id caller)
+        : m_shown(shown), m_run(run), m_stopAfter(stopAfter) {
+        m_run.ranOnWorkThread = std::this_thread::get_id() != caller;
+    }
+
+    void SetTotal(std::uint64_t total) override {
+        m_run.totals.push_back(total);
+        m_shown.SetTotal(total);
+    }
+    void SetDone(std::uint64_t done) override {
+        m_run.done.push_back(done);
+        m_shown.SetDone(done);
+    }
+    void SetItem(const std::string& item) override {
+        m_run.items.push_back(item);
+        m_shown.SetItem(item);
+    }
+    bool StopRequested() const override {
+        const bool stop = m_shown.StopRequested() ||
+                          (m_stopAfter && !m_run.done.empty() && m_run.done.back() >= *m_stopAfter);
+        m_run.stopAnswered = m_run.stopAnswered || stop;
+        return stop;
+    }
+
+private:
+    ProgressReport& m_shown;
+    ScriptedModalServices::ProgressRun& m_run;
+    std::optional<std::uint64_t> m_stopAfter;
+};
+
+}  // namespace
 
 ScriptedModalServices::ScriptedModalServices() { AfxSetModalServices(this); }
 
@@ -75,6 +116,30 @@ std::optional<UINT> ScriptedModalServices::TrackMenu(HWND, const std::vector<Men
     std::optional<UINT> answer = menuAnswers.front();
     menuAnswers.pop_front();
     return answer;
+}
+
+void ScriptedModalServices::RunWithProgress(HWND owner, const ProgressRequest& request, const ProgressWork& work) {
+    ProgressScript script;
+    if (!progressScripts.empty()) {
+        script = progressScripts.front();
+        progressScripts.pop_front();
+    }
+    ProgressRun& run = progressRuns.emplace_back();
+    run.owner = owner;
+    run.request = request;
+    run.busyCursor = test_backend::BusyCursorShown();
+    const std::thread::id caller = std::this_thread::get_id();
+    auto recorded = [&](ProgressReport& shown) {
+        RecordingReport report(shown, run, script.stopAfter, caller);
+        work(report);
+    };
+    if (progressBackend != nullptr) {
+        progressBackend->RunWithProgress(owner, request, recorded);
+        return;
+    }
+    SharedProgress progress;
+    std::thread worker([&] { recorded(progress); });
+    worker.join();
 }
 
 std::vector<std::string> ScriptedModalServices::MessageTexts() const {

@@ -82,6 +82,7 @@ TEST_F(GenerateTest, EmptyPathOnlyWarns) {
     EXPECT_EQ(services.messageBoxes[0].owner, mainWindow);
     EXPECT_EQ(services.messageBoxes[1].request.text, "生成镜像成功！");
     EXPECT_EQ(FilesBelow(m_out), std::vector<std::string>{"UserApp.bin"});
+    EXPECT_EQ(services.progressRuns.size(), std::size_t{1});  // the warning came before any work
 }
 
 TEST_F(GenerateTest, EmptyListMakesAnImageWithTheVersionOnly) {
@@ -162,6 +163,73 @@ INSTANTIATE_TEST_SUITE_P(Texts, GenerateVersionTest,
                                          VersionCase{"signs_and_suffix", " 7.+8.-9.10rc", {7, 8, -9, 10}}),
                          [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
+// Two files of 1 MiB, so that the run reports many chunks.
+class GenerateProgressTest : public GenerateTest {
+protected:
+    void SetUp() override {
+        GenerateTest::SetUp();
+        WriteFile(m_root / "big" / "a.bin", std::string(kFileSize, 'a'));
+        WriteFile(m_root / "big" / "b.bin", std::string(kFileSize, 'b'));
+    }
+
+    static constexpr std::uint64_t kFileSize = 1 << 20;
+    static constexpr std::uint64_t kTotal = 2 * kFileSize;
+};
+
+TEST_F(GenerateProgressTest, RunReportsTheBytesPackedUpToTheTotal) {
+    ScriptedModalServices services;
+    services.folderAnswers = {(m_root / "big").string()};
+    MainDialogRun run(services);
+    HWND mainWindow = nullptr;
+    run.Run([&](CZandrelDlg&, HWND window) {
+        mainWindow = window;
+        run.Click(IDC_BTN_ADD_DIR);
+        Generate(run, m_out / "UserApp.bin", "1.0.0.1");
+    });
+    ASSERT_EQ(services.progressRuns.size(), std::size_t{1});
+    const ScriptedModalServices::ProgressRun& progress = services.progressRuns[0];
+    EXPECT_EQ(progress.owner, mainWindow);
+    EXPECT_EQ(progress.request.caption, "生成镜像");
+    EXPECT_EQ(progress.request.cancelText, "取消");
+    EXPECT_EQ(progress.request.amountText(3 << 20, 12 << 20), "已打包 3.0 MiB / 12.0 MiB（25%）");
+    EXPECT_TRUE(progress.busyCursor);
+    EXPECT_TRUE(progress.ranOnWorkThread);
+    EXPECT_EQ(progress.totals, std::vector<std::uint64_t>{kTotal});
+    ASSERT_GT(progress.done.size(), std::size_t{2});
+    EXPECT_TRUE(std::is_sorted(progress.done.begin(), progress.done.end()));
+    EXPECT_EQ(progress.done.back(), kTotal);
+    std::vector<std::string> items = progress.items;
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<std::string>{(m_root / "big" / "a.bin").string(), (m_root / "big" / "b.bin").string()}));
+    EXPECT_FALSE(progress.stopAnswered);
+    EXPECT_EQ(services.MessageTexts(), std::vector<std::string>{"生成镜像成功！"});
+    ImageReport report;
+    ASSERT_TRUE(InspectImageFile((m_out / "UserApp.bin").string(), report).ok());
+    EXPECT_TRUE(report.sound());
+}
+
+TEST_F(GenerateProgressTest, StopHalfWayShowsNothingAndLeavesTheOldImage) {
+    const fs::path image = m_out / "UserApp.bin";
+    WriteFile(image, "the image that stood here before");
+    ScriptedModalServices services;
+    services.folderAnswers = {(m_root / "big").string()};
+    services.progressScripts = {{kTotal / 2 + 8192}};
+    MainDialogRun run(services);
+    run.Run([&](CZandrelDlg&, HWND) {
+        run.Click(IDC_BTN_ADD_DIR);
+        Generate(run, image, "1.0.0.1");
+        EXPECT_FALSE(test_backend::BusyCursorShown());
+    });
+    ASSERT_EQ(services.progressRuns.size(), std::size_t{1});
+    const ScriptedModalServices::ProgressRun& progress = services.progressRuns[0];
+    EXPECT_TRUE(progress.stopAnswered);
+    ASSERT_FALSE(progress.done.empty());
+    EXPECT_EQ(progress.done.back(), kTotal / 2 + 8192);  // stopped at the next chunk
+    EXPECT_EQ(services.MessageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(image), "the image that stood here before");
+    EXPECT_EQ(FilesBelow(m_out), std::vector<std::string>{"UserApp.bin"});  // no temporary file
+}
+
 enum class Failure { DanglingLink, FileRemoved, FolderRemoved, ImageHeld };
 
 struct FailureCase {
@@ -213,6 +281,8 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
     EXPECT_EQ(box.type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(box.caption, AfxGetAppName());
     EXPECT_FALSE(services.messageBoxes[0].busyCursor);
+    ASSERT_EQ(services.progressRuns.size(), std::size_t{1});
+    EXPECT_FALSE(services.progressRuns[0].stopAnswered);
     EXPECT_EQ(ReadFile(image), "the image that stood here before");
     EXPECT_EQ(FilesBelow(m_out), std::vector<std::string>{"UserApp.bin"});  // no temporary file
 }

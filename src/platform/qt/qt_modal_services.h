@@ -10,4 +10,6 @@ public:
     std::optional<std::string> PickFolder(HWND owner, const FolderPickerRequest& request) override;
     std::optional<std::vector<std::string>> PickOpenFiles(HWND owner, const OpenFileRequest& request) override;
     std::optional<UINT> TrackMenu(HWND owner, const std::vector<MenuItem>& items, POINT screenPosition) override;
+    // In qt_progress.cpp.
+    void RunWithProgress(HWND owner, const ProgressRequest& request, const ProgressWork& work) override;
 };
