@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cli/exit_codes.h"
+#include "cli/progress_line.h"
 #include "cli/signal_cleanup.h"
 #include "cli/text_escape.h"
 #include "generate/generate_image.h"
@@ -116,8 +117,13 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
     SignalCleanup signalCleanup;
     request.observer = &signalCleanup;
 
+    ProgressLine progressLine(err);
+    if (options.progressLine) request.progress = &progressLine;
+
     GenerateSummary summary;
-    if (Status generated = GenerateImage(std::move(request), &summary); !generated.ok()) {
+    const Status generated = GenerateImage(std::move(request), &summary);
+    progressLine.Finish();
+    if (!generated.ok()) {
         PrintMessage(err, generated.message());
         return kExitFailure;
     }

@@ -9,6 +9,7 @@ struct CreateOptions {
     std::string versionText;
     std::vector<std::string> sources;  // folders or files, in the order given
     unsigned jobs = 0;                 // compressing threads; 0 for one per core
+    bool progressLine = false;         // draw the progress on `err`, which is a terminal
 };
 
 // Builds the image the dialog would build from the same list, prints a

@@ -4,6 +4,7 @@
 #include <windows.h>
 #endif
 
+#include "cli/terminal.h"
 #include "cli/zandrel_image_tool.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,5 @@ int main(int argc, char** argv) {
     // would show names as mojibake.
     SetConsoleOutputCP(CP_UTF8);
 #endif
-    return RunZandrelImage(argc, argv, std::cout, std::cerr);
+    return RunZandrelImage(argc, argv, std::cout, std::cerr, StandardErrorIsTerminal());
 }

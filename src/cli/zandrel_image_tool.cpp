@@ -11,7 +11,7 @@ namespace {
 constexpr unsigned kMaxJobs = 256;
 }  // namespace
 
-int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     CLI::App app("Packs files into a firmware update image and reads images back.", "zandrel-image");
     app.set_version_flag("--version", std::string("zandrel-image ") + ZANDREL_VERSION);
     app.require_subcommand(1);
@@ -27,6 +27,8 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
         ->add_option("-j,--jobs", create.jobs,
                      "Threads that compress the payload (default: one per core; 1 compresses on the main thread)")
         ->check(CLI::Range(1u, kMaxJobs));
+    bool quiet = false;
+    createCommand->add_flag("-q,--quiet", quiet, "Show no progress line on a terminal");
     createCommand->add_option("SOURCE", create.sources, "Folders and files to pack");
 
     InfoOptions info;
@@ -42,6 +44,7 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
     }
 
     if (createCommand->parsed()) {
+        create.progressLine = errIsTerminal && !quiet;
         return RunCreate(create, out, err);
     }
     return RunInfo(info, out, err);

@@ -1,6 +1,7 @@
 // zandrel-image as separate processes: what two runs on one image path and
 // a signal in the middle of a run leave behind.
 #include <fcntl.h>
+#include <pty.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct Child {
     pid_t pid = -1;
@@ -140,6 +142,81 @@ TEST_F(ProcessTest, SignalRemovesTheTemporaryFileAndLeavesTheImageAsItWas) {
         EXPECT_FALSE(PathExists(Temporary()));
         EXPECT_EQ(ReadBytes(Image()), older);
     }
+}
+
+// zandrel-image with its standard error and output on a pseudo-terminal,
+// as an operator runs it in a shell.
+class TerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A few hundred megabytes that cost no disk: a sparse file deflates fast.
+        const std::string source = folder_.WriteFile("source/firmware.bin", "");
+        ASSERT_EQ(::truncate(source.c_str(), kSourceBytes), 0);
+        folder_.WriteFile("out/UserApp.bin", "the image that stands");
+    }
+
+    // Starts the tool on the terminal; `master` is the terminal's other side.
+    pid_t Start(int& master) {
+        const std::string image = Image();
+        const std::string source = folder_.Path("source");
+        const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            ::execl(ZANDREL_IMAGE_EXE, ZANDREL_IMAGE_EXE, "create", "-o", image.c_str(), "--version-text", "1.0.0.1",
+                    source.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    // Reads what the terminal shows until `until` appears or the tool's side closes.
+    static std::string ReadTerminal(int master, const std::string& until = std::string()) {
+        std::string shown;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t count = ::read(master, buffer, sizeof buffer);
+            if (count <= 0) break;  // EIO once the tool has ended
+            shown.append(buffer, static_cast<std::size_t>(count));
+            if (!until.empty() && shown.find(until) != std::string::npos) break;
+        }
+        return shown;
+    }
+
+    std::string Image() const { return folder_.Path("out/UserApp.bin"); }
+
+    static constexpr off_t kSourceBytes = off_t{300} << 20;
+    TempFolder folder_;
+};
+
+TEST_F(TerminalTest, ProgressLineRedrawsItselfAndEndsBeforeTheSummary) {
+    int master = -1;
+    const pid_t pid = Start(master);
+    ASSERT_GT(pid, 0);
+    const std::string shown = ReadTerminal(master);
+    ::close(master);
+    EXPECT_EQ(Wait(Child{pid, ""}), 0) << shown;
+    EXPECT_THAT(shown, HasSubstr("\r0 B / 300.0 MiB  0%"));
+    EXPECT_THAT(shown, HasSubstr("\r300.0 MiB / 300.0 MiB  100%"));
+    EXPECT_THAT(shown, HasSubstr(" done in "));
+    // The line is ended before the summary starts (the terminal turns "\n" into "\r\n").
+    EXPECT_THAT(shown, HasSubstr("\r\nWrote "));
+    EXPECT_NE(ReadBytes(Image()), "the image that stands");
+}
+
+TEST_F(TerminalTest, CtrlCDuringTheProgressLineRemovesTheTemporaryFile) {
+    int master = -1;
+    const pid_t pid = Start(master);
+    ASSERT_GT(pid, 0);
+    // Once the line tells a time left, the run is well under way.
+    const std::string shown = ReadTerminal(master, " left");
+    ASSERT_THAT(shown, HasSubstr(" left"));
+    const char interrupt = 0x03;  // Ctrl-C: the terminal sends SIGINT
+    ASSERT_EQ(::write(master, &interrupt, 1), 1);
+    const std::string rest = ReadTerminal(master);
+    ::close(master);
+    EXPECT_EQ(Wait(Child{pid, ""}), 128 + SIGINT);
+    EXPECT_THAT(rest, Not(HasSubstr("Wrote")));
+    EXPECT_FALSE(PathExists(Image() + "tmp~"));
+    EXPECT_EQ(ReadBytes(Image()), "the image that stands");
 }
 
 }  // namespace

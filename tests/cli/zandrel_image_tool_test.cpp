@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/text.h"
+#include "cli/progress_line.h"
 #include "cli/zandrel_image_tool.h"
 #include "reader/image_bytes.h"
 #include "payload/system_reasons.h"
@@ -22,14 +24,14 @@ struct RunResult {
     std::string err;
 };
 
-RunResult RunTool(const std::vector<std::string>& arguments) {
+RunResult RunTool(const std::vector<std::string>& arguments, bool errIsTerminal = false) {
     std::vector<const char*> argv{"zandrel-image"};
     for (const std::string& argument : arguments) {
         argv.push_back(argument.c_str());
     }
     std::ostringstream out;
     std::ostringstream err;
-    const int code = RunZandrelImage(static_cast<int>(argv.size()), argv.data(), out, err);
+    const int code = RunZandrelImage(static_cast<int>(argv.size()), argv.data(), out, err, errIsTerminal);
     return {code, out.str(), err.str()};
 }
 
@@ -352,6 +354,47 @@ TEST_F(ZandrelImageToolTest, InfoWarnsOfAbsoluteNamesYetCallsTheImageSound) {
                                 HasSubstr(R"({"name": "entry names", "verdict": "warning", "detail": "1 absolute )"
                                           R"j(name: \"/etc/\u001B[31mred\" (as packing the folder \"/\" gives)"})j"),
                                 Not(HasSubstr("\x1b"))));
+}
+
+TEST_F(ZandrelImageToolTest, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
+    struct Case {
+        const char* name;
+        bool terminal;
+        bool quiet;
+    };
+    for (const Case& test : {Case{"terminal", true, false}, Case{"quiet terminal", true, true},
+                             Case{"no terminal", false, false}, Case{"quiet, no terminal", false, true}}) {
+        SCOPED_TRACE(test.name);
+        std::vector<std::string> arguments{"create", "-o", "UserApp.bin", "--version-text", "1.0.0.1", "src"};
+        if (test.quiet) arguments.insert(arguments.begin() + 1, "--quiet");
+        const RunResult created = RunTool(arguments, test.terminal);
+        ASSERT_EQ(created.code, 0) << created.err;
+        if (test.terminal && !test.quiet) {
+            // Drawn over itself, the last state complete, the line ended.
+            EXPECT_EQ(created.err.front(), '\r');
+            const std::string last = created.err.substr(created.err.rfind('\r') + 1);
+            EXPECT_THAT(last, HasSubstr("4.9 KiB / 4.9 KiB  100%"));
+            EXPECT_EQ(last.back(), '\n');
+        } else {
+            EXPECT_EQ(created.err, "");
+        }
+        EXPECT_THAT(created.out, HasSubstr("Wrote UserApp.bin"));
+    }
+}
+
+TEST(ProgressLineTest, AmountsPercentRateAndTimeLeft) {
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    EXPECT_EQ(ProgressLine::Text(0, 300 << 20, seconds(0)), "0 B / 300.0 MiB  0%");
+    EXPECT_EQ(ProgressLine::Text(50 << 20, 100 << 20, seconds(5)), "50.0 MiB / 100.0 MiB  50%  10.0 MiB/s  0:05 left");
+    EXPECT_EQ(ProgressLine::Text(1 << 20, 4000ull << 20, seconds(1)), "1.0 MiB / 3.9 GiB  0%  1.0 MiB/s  1:06:39 left");
+    EXPECT_EQ(ProgressLine::Text(3 << 20, 3 << 20, milliseconds(1500)), "3.0 MiB / 3.0 MiB  100%  2.0 MiB/s  done in 0:02");
+    EXPECT_EQ(ProgressLine::Text(0, 0, seconds(1)), "0 B / 0 B  100%");
+
+    EXPECT_EQ(zandrel::ByteAmountText(1023), "1023 B");
+    EXPECT_EQ(zandrel::ByteAmountText(1024), "1.0 KiB");
+    EXPECT_EQ(zandrel::ByteAmountText((1 << 20) - 1), "1.0 MiB");  // never "1024.0 KiB"
+    EXPECT_EQ(zandrel::ByteAmountText(1536ull << 20), "1.5 GiB");
 }
 
 }  // namespace
