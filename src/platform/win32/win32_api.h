@@ -8,10 +8,13 @@
 // stay clear of the macros <windows.h> defines (SendMessage and the like).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/progress.h"
 
 struct HWND__;
 struct HDC__;
@@ -134,6 +137,15 @@ std::optional<std::vector<std::string>> OpenFiles(Window owner, const std::vecto
                                                   std::uint32_t flags, std::uint32_t bufferSize);
 // TrackPopupMenu over `entries`; the command chosen, or nothing.
 std::optional<unsigned> TrackPopup(Window owner, const std::vector<MenuEntry>& entries, int screenX, int screenY);
+
+// ---- The progress window (native_progress.cpp) ----
+
+// Runs `work` on a thread of its own until it ends. Meanwhile `owner` is
+// disabled, so it keeps painting but takes no input; once the work has
+// lasted kProgressWindowDelayMs, a window owned by it shows `progress` with
+// the common controls' progress bar, and its button asks for a stop.
+void RunWithProgressWindow(Window owner, const ProgressRequest& request, SharedProgress& progress,
+                           const std::function<void()>& work);
 
 // The wait cursor; Restore gives back the one it replaced.
 std::uintptr_t ShowWaitCursor();

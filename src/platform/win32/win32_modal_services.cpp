@@ -39,6 +39,11 @@ public:
         }
         return win32::TrackPopup(owner, entries, screenPosition.x, screenPosition.y);
     }
+
+    void RunWithProgress(HWND owner, const ProgressRequest& request, const ProgressWork& work) override {
+        SharedProgress progress;
+        win32::RunWithProgressWindow(owner, request, progress, [&] { work(progress); });
+    }
 };
 
 }  // namespace
