@@ -27,9 +27,10 @@ std::string DurationText(std::uint64_t seconds) {
 
 std::string ProgressLine::Text(std::uint64_t packed, std::uint64_t total, Clock::duration elapsed) {
     const double seconds = std::chrono::duration<double>(elapsed).count();
-    const int percent = total == 0 ? 100 : static_cast<int>(static_cast<double>(packed) * 100 / static_cast<double>(total));
-    std::string text = zandrel::ByteAmountText(packed) + " / " + zandrel::ByteAmountText(total) + "  " +
-                       std::to_string(percent) + "%";
+    const int percent =
+        total == 0 ? 100 : static_cast<int>(static_cast<double>(packed) * 100 / static_cast<double>(total));
+    std::string text =
+        zandrel::ByteAmountText(packed) + " / " + zandrel::ByteAmountText(total) + "  " + std::to_string(percent) + "%";
     // Rate and time left once there is something to measure them by.
     if (seconds >= 0.1 && packed > 0) {
         const double rate = static_cast<double>(packed) / seconds;

@@ -96,7 +96,8 @@ void QtModalServices::RunWithProgress(HWND owner, const ProgressRequest& request
         work(progress);
         finished.store(true);
         // Wakes the loop below at once.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     });
     // Wakes the loops below to look at the clock, and refreshes the window.
     QTimer tick;

@@ -1,5 +1,6 @@
 // The progress window of the Win32 backend, and the run of work under it.
 #include <windows.h>
+// After <windows.h>, which it builds on.
 #include <commctrl.h>
 
 #include <thread>
@@ -39,17 +40,17 @@ void RequestStop(HWND window) {
 
 LRESULT CALLBACK ProgressProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL) {
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDCANCEL) {
+                RequestStop(window);
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
             RequestStop(window);
             return 0;
-        }
-        break;
-    case WM_CLOSE:
-        RequestStop(window);
-        return 0;
-    default:
-        break;
+        default:
+            break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -79,10 +80,10 @@ RECT Pixels(HWND owner, RECT units) {
 HWND AddControl(HWND window, const wchar_t* className, const std::wstring& text, DWORD style, int id, RECT units,
                 HWND owner, HFONT font) {
     const RECT at = Pixels(owner, units);
-    HWND control = CreateWindowExW(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, at.left, at.top,
-                                   at.right - at.left, at.bottom - at.top, window,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                                   nullptr);
+    HWND control =
+        CreateWindowExW(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, at.left, at.top, at.right - at.left,
+                        at.bottom - at.top, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                        GetModuleHandleW(nullptr), nullptr);
     if (control != nullptr && font != nullptr) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
@@ -106,8 +107,8 @@ HWND CreateProgressWindow(HWND owner, const ProgressRequest& request, SharedProg
     }
     const int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
     const int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
-    HWND window = CreateWindowExW(extendedStyle, kClassName, Widen(request.caption).c_str(), style, x, y, width,
-                                  height, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(extendedStyle, kClassName, Widen(request.caption).c_str(), style, x, y, width, height,
+                                  owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) {
         return nullptr;
     }

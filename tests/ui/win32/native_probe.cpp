@@ -1,4 +1,7 @@
 #include <windows.h>
+#include <commctrl.h>
+
+#include <fstream>
 
 #include "native_probe.h"
 
@@ -103,6 +106,79 @@ std::vector<MenuEntry> WindowMenu(Window window) {
         }
     }
     return entries;
+}
+
+bool Enabled(Window window) { return IsWindowEnabled(window) != FALSE; }
+
+Window OwnedWindow(Window owner, const std::string& className) {
+    const std::wstring wide(className.begin(), className.end());
+    for (HWND window = FindWindowExW(nullptr, nullptr, wide.c_str(), nullptr); window != nullptr;
+         window = FindWindowExW(nullptr, window, wide.c_str(), nullptr)) {
+        if (GetWindow(window, GW_OWNER) == owner && IsWindowVisible(window)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+std::string ItemText(Window window, int id) {
+    wchar_t text[1024] = {};
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(GetDlgItem(window, id), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, 1000, &length)) {
+        return {};
+    }
+    return Narrow(text, static_cast<int>(length));
+}
+
+int ProgressBarPos(Window window, int id) {
+    DWORD_PTR position = 0;
+    SendMessageTimeoutW(GetDlgItem(window, id), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 1000, &position);
+    return static_cast<int>(position);
+}
+
+void PressButton(Window window, int id) { PostMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
+
+bool SaveWindowBitmap(Window window, const std::string& path) {
+    RECT rect{};
+    if (!GetWindowRect(window, &rect)) {
+        return false;
+    }
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    const bool copied = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != FALSE;
+    SelectObject(memory, previous);
+
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = height;  // bottom-up, as BMP files keep their rows
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    std::vector<char> pixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+    const bool read = copied && GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+                                          reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) == height;
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    if (!read) {
+        return false;
+    }
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+    out.write(reinterpret_cast<const char*>(&info), sizeof(info));
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    return static_cast<bool>(out);
 }
 
 std::string ResourceString(unsigned id) {

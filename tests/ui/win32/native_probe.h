@@ -49,6 +49,18 @@ struct MenuEntry {
 // The system's window menu of `window`, as it pops up.
 std::vector<MenuEntry> WindowMenu(Window window);
 
+bool Enabled(Window window);
+// The visible window of class `className` that `owner` owns; null for none.
+Window OwnedWindow(Window owner, const std::string& className);
+// These three ask the window's own thread and wait for it a second at most,
+// so that a thread that watches a window never hangs on it.
+std::string ItemText(Window window, int id);
+int ProgressBarPos(Window window, int id);
+// Presses the button `id` as a click does (BM_CLICK, handled by the window's thread).
+void PressButton(Window window, int id);
+// Saves what the window shows on the screen as a 24-bit BMP file.
+bool SaveWindowBitmap(Window window, const std::string& path);
+
 // The program module's resources.
 std::string ResourceString(unsigned id);
 bool IconResourceLoads(unsigned id);
