@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,10 +88,35 @@ private:
     QPushButton* m_cancel = nullptr;
 };
 
+// Keeps the owner open while the work runs: its close box, like its other
+// input, does nothing until the command ends.
+class CloseBlocker final : public QObject {
+public:
+    explicit CloseBlocker(QWidget* owner) : m_owner(owner) {
+        if (m_owner != nullptr) m_owner->installEventFilter(this);
+    }
+    ~CloseBlocker() override {
+        if (m_owner != nullptr) m_owner->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close && event->spontaneous()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_owner;
+};
+
 }  // namespace
 
 void QtModalServices::RunWithProgress(HWND owner, const ProgressRequest& request, const ProgressWork& work) {
     SharedProgress progress;
+    const CloseBlocker keepOpen(WidgetOf(owner));
     std::atomic<bool> finished{false};
     std::thread worker([&] {
         work(progress);
