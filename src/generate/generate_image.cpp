@@ -63,8 +63,8 @@ Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& 
     if (StopRequested(request)) return Status::Cancelled();
     // The list is released as soon as the payload is written, before the image buffer is taken.
     summary.entryCount = request.entries.size();
-    if (Status written = WritePayloadArchive(PayloadOutput{output.temporaryDescriptor(), tempPath, request.jobs, request.progress},
-                                             request.versionText, std::move(request.entries));
+    const PayloadOutput payload{output.temporaryDescriptor(), tempPath, request.jobs, request.progress};
+    if (Status written = WritePayloadArchive(payload, request.versionText, std::move(request.entries));
         !written.ok()) {
         return written;
     }

@@ -388,7 +388,8 @@ TEST(ProgressLineTest, AmountsPercentRateAndTimeLeft) {
     EXPECT_EQ(ProgressLine::Text(0, 300 << 20, seconds(0)), "0 B / 300.0 MiB  0%");
     EXPECT_EQ(ProgressLine::Text(50 << 20, 100 << 20, seconds(5)), "50.0 MiB / 100.0 MiB  50%  10.0 MiB/s  0:05 left");
     EXPECT_EQ(ProgressLine::Text(1 << 20, 4000ull << 20, seconds(1)), "1.0 MiB / 3.9 GiB  0%  1.0 MiB/s  1:06:39 left");
-    EXPECT_EQ(ProgressLine::Text(3 << 20, 3 << 20, milliseconds(1500)), "3.0 MiB / 3.0 MiB  100%  2.0 MiB/s  done in 0:02");
+    EXPECT_EQ(ProgressLine::Text(3 << 20, 3 << 20, milliseconds(1500)),
+              "3.0 MiB / 3.0 MiB  100%  2.0 MiB/s  done in 0:02");
     EXPECT_EQ(ProgressLine::Text(0, 0, seconds(1)), "0 B / 0 B  100%");
 
     EXPECT_EQ(zandrel::ByteAmountText(1023), "1023 B");

@@ -200,7 +200,8 @@ TEST_F(GenerateProgressTest, RunReportsTheBytesPackedUpToTheTotal) {
     EXPECT_EQ(progress.done.back(), kTotal);
     std::vector<std::string> items = progress.items;
     std::sort(items.begin(), items.end());
-    EXPECT_EQ(items, (std::vector<std::string>{(m_root / "big" / "a.bin").string(), (m_root / "big" / "b.bin").string()}));
+    EXPECT_EQ(items, (std::vector<std::string>{(m_root / "big" / "a.bin").string(),
+                                               (m_root / "big" / "b.bin").string()}));
     EXPECT_FALSE(progress.stopAnswered);
     EXPECT_EQ(services.MessageTexts(), std::vector<std::string>{"生成镜像成功！"});
     ImageReport report;
