@@ -58,7 +58,7 @@ std::string ItemText(Window window, int id);
 int ProgressBarPos(Window window, int id);
 // Presses the button `id` as a click does (BM_CLICK, handled by the window's thread).
 void PressButton(Window window, int id);
-// Saves what the window shows on the screen as a 24-bit BMP file.
+// Saves what the window shows on the screen as a PNG file.
 bool SaveWindowBitmap(Window window, const std::string& path);
 
 // The program module's resources.

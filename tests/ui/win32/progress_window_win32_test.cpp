@@ -116,7 +116,7 @@ TEST_F(ProgressWindowWin32Test, CancelStopsTheRunAndLeavesTheOldImage) {
     Generate(
         [](HWND window, const Seen& seen) {
             if (Distinct(seen.bar) < 3 || seen.bar.back() == 0) return false;
-            EXPECT_TRUE(native_probe::SaveWindowBitmap(window, ZANDREL_RENDER_DIR "/progress_window_win32.bmp"));
+            EXPECT_TRUE(native_probe::SaveWindowBitmap(window, ZANDREL_RENDER_DIR "/progress_window_win32.png"));
             EXPECT_EQ(native_probe::ItemText(window, IDCANCEL), "取消");
             native_probe::PressButton(window, IDCANCEL);
             return true;
