@@ -1,6 +1,7 @@
 #include "generate/generate_image.h"
 #include "platform/message_box.h"
 #include "platform/wait_cursor.h"
+#include "ui/failure_reasons.h"
 #include "ui/zandrel_dlg.h"
 
 #include <utility>
@@ -33,7 +34,8 @@ void CZandrelDlg::OnBnClickedGenerate() {
     if (status.ok()) {
         AfxMessageBox("生成镜像成功！");
     } else {
-        // The reason goes below the fixed text, so the operator can act on it.
-        AfxMessageBox("生成镜像失败!", MB_OK, 0, status.message());
+        // The reason goes below the fixed text, in the dialog's language, so
+        // the operator can act on it.
+        AfxMessageBox("生成镜像失败!", MB_OK, 0, FailureReason(status));
     }
 }
