@@ -10,7 +10,7 @@ namespace zandrel {
 // What went wrong, as a value the user interface can put in its own words.
 // The core keeps its English message beside it for the command-line tool.
 enum class FailureKind {
-    Other,               // only the message says what happened
+    Other,  // only the message says what happened
     NoImagePath,
     PathTooLong,         // subject: the path; figures: its length, the limit
     VersionTextTooLong,  // figures: its length, the limit
@@ -30,14 +30,14 @@ enum class FailureKind {
     WriteTemporary,      // subject: the temporary file; system text
     Compress,            // system text: the compressor's reason
     OutOfMemory,
-    ImageBusy,           // subject: the image path
-    OpenImage,           // subject: the image file; system text
-    ImageNotFile,        // subject: the image path
-    WriteImage,          // subject: the temporary file the image goes into; system text
-    BuildImage,          // subject: the temporary file; system text: the image writer's reason
-    ReplaceImage,        // subject: the image file; system text
-    RemoveTemporary,     // subject: the temporary file; system text
-    CloseFile,           // subject: the file; system text
+    ImageBusy,        // subject: the image path
+    OpenImage,        // subject: the image file; system text
+    ImageNotFile,     // subject: the image path
+    WriteImage,       // subject: the temporary file the image goes into; system text
+    BuildImage,       // subject: the temporary file; system text: the image writer's reason
+    ReplaceImage,     // subject: the image file; system text
+    RemoveTemporary,  // subject: the temporary file; system text
+    CloseFile,        // subject: the file; system text
 };
 
 // The pieces a sentence about a failure is made of.

@@ -26,12 +26,13 @@ Status BuildFailure(const std::string& reason, const std::string& tempPath, cons
 
 Status CheckPathLength(const std::string& path, const std::string& what) {
     if (path.size() > kMaxImagePathLength) {
-        return Status::Failure(what + " \"" + path + "\" is " + std::to_string(path.size()) + " bytes long; at most " +
-                                   std::to_string(kMaxImagePathLength) +
-                                   " bytes are possible, as the temporary path adds \"tmp~\"",
-                               {FailureKind::PathTooLong, path, {},
-                                {static_cast<std::int64_t>(path.size()),
-                                 static_cast<std::int64_t>(kMaxImagePathLength)}});
+        return Status::Failure(
+            what + " \"" + path + "\" is " + std::to_string(path.size()) + " bytes long; at most " +
+                std::to_string(kMaxImagePathLength) + " bytes are possible, as the temporary path adds \"tmp~\"",
+            {FailureKind::PathTooLong,
+             path,
+             {},
+             {static_cast<std::int64_t>(path.size()), static_cast<std::int64_t>(kMaxImagePathLength)}});
     }
     return Status::Ok();
 }

@@ -41,7 +41,9 @@ Status FollowLinks(const std::string& imagePath, std::string& target) {
         if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return Status::Ok();  // nothing there, or the file itself; later steps say what is wrong
         }
-        if (hops == kMaxLinkHops) return Failure(FailureKind::OpenImage, "follow the links of the image path", imagePath, ELOOP);
+        if (hops == kMaxLinkHops) {
+            return Failure(FailureKind::OpenImage, "follow the links of the image path", imagePath, ELOOP);
+        }
         char link[PATH_MAX];
         const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
         if (length < 0) return Failure(FailureKind::OpenImage, "read the link", target, errno);
@@ -127,7 +129,9 @@ Status CheckTarget(const std::string& target, bool& existed, struct stat& info) 
         return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + reason,
                                {FailureKind::OpenImage, target, reason});
     }
-    if (::fstat(file.get(), &info) != 0) return Failure(FailureKind::OpenImage, "examine the image file", target, errno);
+    if (::fstat(file.get(), &info) != 0) {
+        return Failure(FailureKind::OpenImage, "examine the image file", target, errno);
+    }
     if (!S_ISREG(info.st_mode)) {
         return Status::Failure("the image path " + Quoted(target) + " names something that is not a file",
                                {FailureKind::ImageNotFile, target});
@@ -165,7 +169,9 @@ Status ImageOutput::Begin(const std::string& imagePath) {
 
 Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
     if (::ftruncate(file_.get(), 0) != 0) return Failure(FailureKind::WriteImage, "empty", temporaryPath_, errno);
-    if (::lseek(file_.get(), 0, SEEK_SET) != 0) return Failure(FailureKind::WriteImage, "rewind", temporaryPath_, errno);
+    if (::lseek(file_.get(), 0, SEEK_SET) != 0) {
+        return Failure(FailureKind::WriteImage, "rewind", temporaryPath_, errno);
+    }
     if (existed_) {
         // Owner first: changing it may clear the set-id bits that chmod then restores.
         // Only root may give a file away; a group of one's own is allowed too.

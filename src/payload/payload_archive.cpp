@@ -97,12 +97,11 @@ public:
     Status Failure(const std::string& doing, const std::string& source = {}) const {
         if (!sink_.failure.ok()) return sink_.failure.WithMessage(sink_.failure.message() + " (while " + doing + ")");
         const std::string reason = ArchiveErrorText(archive_);
-        const zandrel::FailureFacts facts = source.empty()
-                                                ? zandrel::FailureFacts{FailureKind::WriteTemporary, sink_.output.path, reason}
-                                                : zandrel::FailureFacts{FailureKind::AddToArchive, source, reason};
-        return Status::Failure("cannot " + doing + " into the payload archive " + Quoted(sink_.output.path) + ": " +
-                                   reason,
-                               facts);
+        const zandrel::FailureFacts facts =
+            source.empty() ? zandrel::FailureFacts{FailureKind::WriteTemporary, sink_.output.path, reason}
+                           : zandrel::FailureFacts{FailureKind::AddToArchive, source, reason};
+        return Status::Failure(
+            "cannot " + doing + " into the payload archive " + Quoted(sink_.output.path) + ": " + reason, facts);
     }
 
     // Compresses what is left and writes the gzip trailer.
@@ -123,7 +122,9 @@ public:
         if (unpacked_ > kPayloadLimits.maxUnpackedBytes) {
             return Status::Failure("cannot add " + what + ": the payload would unpack to more than " +
                                        std::to_string(kPayloadLimits.maxUnpackedBytes) + " bytes",
-                                   {FailureKind::PayloadTooLarge, source, {},
+                                   {FailureKind::PayloadTooLarge,
+                                    source,
+                                    {},
                                     {static_cast<std::int64_t>(kPayloadLimits.maxUnpackedBytes), 0}});
         }
         EntryPtr entry(archive_entry_new());
@@ -188,17 +189,16 @@ private:
             if (Status read = file.Read(buffer_, sizeof buffer_, count); !read.ok()) return read;
             if (count == 0) break;
             if (static_cast<std::int64_t>(count) > headerSize - total) {
-                return Status::Failure(what + " grew while it was being packed: it had " +
-                                           std::to_string(headerSize) + " bytes, but more could be read",
+                return Status::Failure(what + " grew while it was being packed: it had " + std::to_string(headerSize) +
+                                           " bytes, but more could be read",
                                        {FailureKind::FileGrew, path, {}, {headerSize, 0}});
             }
             if (Status written = Data(buffer_, count, path); !written.ok()) return written;
             total += static_cast<std::int64_t>(count);
         }
         if (total != headerSize) {
-            return Status::Failure(what + " shrank while it was being packed: it had " +
-                                       std::to_string(headerSize) + " bytes, but only " + std::to_string(total) +
-                                       " could be read",
+            return Status::Failure(what + " shrank while it was being packed: it had " + std::to_string(headerSize) +
+                                       " bytes, but only " + std::to_string(total) + " could be read",
                                    {FailureKind::FileShrank, path, {}, {headerSize, total}});
         }
         return Status::Ok();
@@ -215,22 +215,22 @@ private:
 Status CheckEntryCount(const std::vector<SourceEntry>& entries, const std::string& archivePath) {
     if (entries.size() + 1 > kPayloadLimits.maxEntries) {
         const std::size_t limit = kPayloadLimits.maxEntries - 1;
-        return Status::Failure("cannot write the payload archive " + Quoted(archivePath) + ": " +
-                                   std::to_string(entries.size()) + " files are more than an image holds (" +
-                                   std::to_string(limit) + ")",
-                               {FailureKind::TooManyFiles, entries[limit].sourcePath, {},
-                                {static_cast<std::int64_t>(limit), 0}});
+        return Status::Failure(
+            "cannot write the payload archive " + Quoted(archivePath) + ": " + std::to_string(entries.size()) +
+                " files are more than an image holds (" + std::to_string(limit) + ")",
+            {FailureKind::TooManyFiles, entries[limit].sourcePath, {}, {static_cast<std::int64_t>(limit), 0}});
     }
     std::uint64_t nameBytes = std::char_traits<char>::length(kVersionEntryName);
     for (const SourceEntry& entry : entries) nameBytes += entry.archiveName.size();
     if (nameBytes > kPayloadLimits.maxNameBytes) {
-        return Status::Failure("cannot write the payload archive " + Quoted(archivePath) +
-                                   ": the names of the files take " + std::to_string(nameBytes) +
-                                   " bytes, more than an image holds (" +
-                                   std::to_string(kPayloadLimits.maxNameBytes) + ")",
-                               {FailureKind::NamesTooLong, {}, {},
-                                {static_cast<std::int64_t>(nameBytes),
-                                 static_cast<std::int64_t>(kPayloadLimits.maxNameBytes)}});
+        return Status::Failure(
+            "cannot write the payload archive " + Quoted(archivePath) + ": the names of the files take " +
+                std::to_string(nameBytes) + " bytes, more than an image holds (" +
+                std::to_string(kPayloadLimits.maxNameBytes) + ")",
+            {FailureKind::NamesTooLong,
+             {},
+             {},
+             {static_cast<std::int64_t>(nameBytes), static_cast<std::int64_t>(kPayloadLimits.maxNameBytes)}});
     }
     return Status::Ok();
 }
@@ -251,7 +251,9 @@ Status CheckVersionTextLength(const std::string& versionText) {
     if (versionText.size() > kPayloadLimits.maxVersionTextLength) {
         return Status::Failure("the version text is " + std::to_string(versionText.size()) + " bytes long; at most " +
                                    std::to_string(kPayloadLimits.maxVersionTextLength) + " bytes are possible",
-                               {FailureKind::VersionTextTooLong, {}, {},
+                               {FailureKind::VersionTextTooLong,
+                                {},
+                                {},
                                 {static_cast<std::int64_t>(versionText.size()),
                                  static_cast<std::int64_t>(kPayloadLimits.maxVersionTextLength)}});
     }

@@ -32,7 +32,9 @@ Status NotRegular(const std::string& path, mode_t mode) {
 
 Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+    if (stat(path.c_str(), &st) != 0) {
+        return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+    }
     if (!S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
     size = static_cast<std::int64_t>(st.st_size);
     return Status::Ok();
@@ -41,7 +43,9 @@ Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
 Status CheckFolder(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return FileFailure("cannot read", zandrel::FailureKind::ReadFile, path, errno);
-    if (!S_ISDIR(st.st_mode)) return Status::Failure("\"" + path + "\" is not a folder", {zandrel::FailureKind::NotFolder, path});
+    if (!S_ISDIR(st.st_mode)) {
+        return Status::Failure("\"" + path + "\" is not a folder", {zandrel::FailureKind::NotFolder, path});
+    }
     return Status::Ok();
 }
 
@@ -52,7 +56,9 @@ Status SourceFile::Open(const std::string& path) {
     file_ = zandrel::FileHandle(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file_.valid()) return FileFailure("cannot open", zandrel::FailureKind::OpenFile, path, errno);
     struct stat st;
-    if (fstat(file_.get(), &st) != 0) return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+    if (fstat(file_.get(), &st) != 0) {
+        return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+    }
     if (!S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
     return Status::Ok();
 }

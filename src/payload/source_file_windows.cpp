@@ -45,7 +45,9 @@ std::string WithoutTrailingSeparators(std::string path) {
 
 Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
     struct _stat64 st;
-    if (_stat64(path.c_str(), &st) != 0) return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+    if (_stat64(path.c_str(), &st) != 0) {
+        return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+    }
     if (!IsRegular(st.st_mode)) return NotRegular(path, st.st_mode);
     size = static_cast<std::int64_t>(st.st_size);
     return Status::Ok();
@@ -53,8 +55,12 @@ Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
 
 Status CheckFolder(const std::string& path) {
     struct _stat64 st;
-    if (_stat64(WithoutTrailingSeparators(path).c_str(), &st) != 0) return FileFailure("cannot read", zandrel::FailureKind::ReadFile, path, errno);
-    if ((st.st_mode & _S_IFMT) != _S_IFDIR) return Status::Failure("\"" + path + "\" is not a folder", {zandrel::FailureKind::NotFolder, path});
+    if (_stat64(WithoutTrailingSeparators(path).c_str(), &st) != 0) {
+        return FileFailure("cannot read", zandrel::FailureKind::ReadFile, path, errno);
+    }
+    if ((st.st_mode & _S_IFMT) != _S_IFDIR) {
+        return Status::Failure("\"" + path + "\" is not a folder", {zandrel::FailureKind::NotFolder, path});
+    }
     return Status::Ok();
 }
 
@@ -65,7 +71,9 @@ Status SourceFile::Open(const std::string& path) {
     file_ = zandrel::FileHandle(_open(path.c_str(), _O_RDONLY | _O_BINARY));
     if (!file_.valid()) return FileFailure("cannot open", zandrel::FailureKind::OpenFile, path, errno);
     struct _stat64 st;
-    if (_fstat64(file_.get(), &st) != 0) return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+    if (_fstat64(file_.get(), &st) != 0) {
+        return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+    }
     if (!IsRegular(st.st_mode)) return NotRegular(path, st.st_mode);
     return Status::Ok();
 }

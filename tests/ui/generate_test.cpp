@@ -162,7 +162,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, GenerateVersionTest,
                                          VersionCase{"signs_and_suffix", " 7.+8.-9.10rc", {7, 8, -9, 10}}),
                          [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
-enum class Failure { DanglingLink, FileRemoved, FileUnreadable, FileIsAFolder, FolderRemoved, ImageHeld, ImageIsAFolder };
+enum class Failure {
+    DanglingLink,
+    FileRemoved,
+    FileUnreadable,
+    FileIsAFolder,
+    FolderRemoved,
+    ImageHeld,
+    ImageIsAFolder
+};
 
 struct FailureCase {
     const char* name;

@@ -34,7 +34,9 @@ QStringList WrappedLines(const QString& text, const QFont& font, int width) {
     return lines;
 }
 
-bool IsWordCharacter(QChar c) { return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.'); }
+bool IsWordCharacter(QChar c) {
+    return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.');
+}
 
 struct BoxCase {
     const char* name;

@@ -30,6 +30,104 @@ std::vector<unsigned char> VersionBlock() {
     return block;
 }
 
+std::wstring Widen(const std::string& text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+std::string WindowText(HWND window) {
+    wchar_t text[4096] = {};
+    return Narrow(text, GetWindowTextW(window, text, 4096));
+}
+
+// The window as the screen shows it, frame and caption included, as a 24-bit BMP file.
+bool SavePicture(HWND window, const std::string& path) {
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
+    SelectObject(memory, old);
+
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;  // bottom-up, as BMP files store it
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+    const int lines = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+                                reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    if (lines != height) return false;
+
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    HANDLE out =
+        CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(out, &file, sizeof file, &written, nullptr) &&
+              WriteFile(out, &info, sizeof info, &written, nullptr) &&
+              WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
+    CloseHandle(out);
+    return ok;
+}
+
+struct BoxWatch {
+    std::string picture;
+    MessageBoxSeen seen;
+    int ticks = 0;
+};
+BoxWatch* g_watch = nullptr;
+
+BOOL CALLBACK FindBox(HWND window, LPARAM found) {
+    if (IsWindowVisible(window) && ClassName(window) == "#32770") {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK ReadControl(HWND control, LPARAM) {
+    const std::string name = ClassName(control);
+    if (name == "Button") {
+        g_watch->seen.buttons.push_back(WindowText(control));
+    } else if (name == "Static" && GetWindowTextLengthW(control) > 0) {
+        g_watch->seen.text = WindowText(control);
+        g_watch->seen.textRect = ControlRect(control);
+    }
+    return TRUE;
+}
+
+void CALLBACK WatchForBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
+    // Ten seconds at most; the box then stays for the test's timeout to end.
+    if (box == nullptr && ++g_watch->ticks < 200) return;
+    KillTimer(nullptr, timer);
+    if (box == nullptr) return;
+    g_watch->seen.shown = true;
+    EnumChildWindows(box, ReadControl, 0);
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    g_watch->seen.pictureSaved = SavePicture(box, g_watch->picture);
+    if (HWND button = FindWindowExW(box, nullptr, L"Button", nullptr)) {
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    }
+}
+
 }  // namespace
 
 std::string ClassName(Window window) {
@@ -103,6 +201,17 @@ std::vector<MenuEntry> WindowMenu(Window window) {
         }
     }
     return entries;
+}
+
+MessageBoxSeen WhileMessageBoxShown(const std::function<void()>& show, const std::string& picture) {
+    BoxWatch watch;
+    watch.picture = picture;
+    g_watch = &watch;
+    // A thread timer: the box's own message loop runs it.
+    SetTimer(nullptr, 0, 50, WatchForBox);
+    show();
+    g_watch = nullptr;
+    return watch.seen;
 }
 
 std::string ResourceString(unsigned id) {

@@ -5,6 +5,7 @@
 // layer's headers and <windows.h> both accept.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,19 @@ struct MenuEntry {
 };
 // The system's window menu of `window`, as it pops up.
 std::vector<MenuEntry> WindowMenu(Window window);
+
+// What a message box of the system showed.
+struct MessageBoxSeen {
+    bool shown = false;
+    std::string text;                  // its text, as the box holds it
+    std::vector<std::string> buttons;  // the texts of its buttons
+    Rect textRect;                     // where the text stands, in the box's client area
+    bool pictureSaved = false;
+};
+// Calls `show`, which opens a message box on this thread and waits for it.
+// Once the box is up, reads it, saves its picture as a BMP file at
+// `picture` and presses its first button.
+MessageBoxSeen WhileMessageBoxShown(const std::function<void()>& show, const std::string& picture);
 
 // The program module's resources.
 std::string ResourceString(unsigned id);
