@@ -9,9 +9,10 @@ namespace zandrel {
 
 // What went wrong, as a value the user interface can put in its own words.
 // The core keeps its English message beside it for the command-line tool.
+// CloseFile stays the last kind: the catalog's test counts up to it.
 enum class FailureKind {
-    Other,  // only the message says what happened
-    NoImagePath,
+    Other,               // only the message says what happened
+    NoImagePath,         // no pieces
     PathTooLong,         // subject: the path; figures: its length, the limit
     VersionTextTooLong,  // figures: its length, the limit
     ReadFile,            // subject: the file; system text
@@ -29,15 +30,15 @@ enum class FailureKind {
     CreateTemporary,     // subject: the temporary file; system text
     WriteTemporary,      // subject: the temporary file; system text
     Compress,            // system text: the compressor's reason
-    OutOfMemory,
-    ImageBusy,        // subject: the image path
-    OpenImage,        // subject: the image file; system text
-    ImageNotFile,     // subject: the image path
-    WriteImage,       // subject: the temporary file the image goes into; system text
-    BuildImage,       // subject: the temporary file; system text: the image writer's reason
-    ReplaceImage,     // subject: the image file; system text
-    RemoveTemporary,  // subject: the temporary file; system text
-    CloseFile,        // subject: the file; system text
+    OutOfMemory,         // no pieces needed
+    ImageBusy,           // subject: the image path
+    OpenImage,           // subject: the image file; system text
+    ImageNotFile,        // subject: the image path
+    WriteImage,          // subject: the temporary file the image goes into; system text
+    BuildImage,          // subject: the temporary file; system text: the image writer's reason
+    ReplaceImage,        // subject: the image file; system text
+    RemoveTemporary,     // subject: the temporary file; system text
+    CloseFile,           // subject: the file; system text
 };
 
 // The pieces a sentence about a failure is made of.
