@@ -57,6 +57,18 @@ if [ ! -e "$ready" ]; then
     if [ ! -e "$ready" ]; then
       rm -rf "$WINEPREFIX"
       "$wine64" wineboot -i >/dev/null 2>&1
+      # A fresh prefix has no font with Chinese characters, which would
+      # show as boxes: Debian's WenQuanYi Micro Hei stands in for the
+      # dialog fonts and for Tahoma, the font of the system's message boxes.
+      cjk_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+      if [ -f "$cjk_font" ]; then
+        ln -sf "$cjk_font" "$WINEPREFIX/drive_c/windows/Fonts/wqy-microhei.ttc"
+        for face in "MS Shell Dlg" "MS Shell Dlg 2" SimSun "Microsoft YaHei" Tahoma; do
+          "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
+        done
+      else
+        echo "no $cjk_font: Chinese texts may show as boxes" >&2
+      fi
       # wineboot returns before the registry is written out.
       "${WINESERVER:-wineserver}" -w
       touch "$ready"

@@ -28,7 +28,8 @@ Status FileHandle::Close(const std::string& path) {
     if (descriptor_ < 0) return Status::Ok();
     // The descriptor is gone after a close whatever it returns; never retry.
     if (CloseDescriptor(Release()) != 0) {
-        return Status::Failure("cannot close " + Quoted(path) + ": " + ErrnoText(errno));
+        const std::string reason = ErrnoText(errno);
+        return Status::Failure("cannot close " + Quoted(path) + ": " + reason, {FailureKind::CloseFile, path, reason});
     }
     return Status::Ok();
 }

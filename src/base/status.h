@@ -1,9 +1,57 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 
 namespace zandrel {
+
+// What went wrong, as a value the user interface can put in its own words.
+// The core keeps its English message beside it for the command-line tool.
+// CloseFile stays the last kind: the catalog's test counts up to it.
+enum class FailureKind {
+    Other,               // only the message says what happened
+    NoImagePath,         // no pieces
+    PathTooLong,         // subject: the path; figures: its length, the limit
+    VersionTextTooLong,  // figures: its length, the limit
+    ReadFile,            // subject: the file; system text
+    OpenFile,            // subject: the file; system text
+    NotRegularFile,      // subject: what is not a file
+    NotFolder,           // subject: what is not a folder
+    ListFolder,          // subject: the folder; system text
+    FileGrew,            // subject: the file; figures: its size when it was added
+    FileShrank,          // subject: the file; figures: its size when added, the bytes read
+    PackingItself,       // subject: the file that is the payload being written
+    TooManyFiles,        // subject: the first file that does not fit; figures: the limit
+    NamesTooLong,        // figures: the bytes the names take, the limit
+    PayloadTooLarge,     // subject: the file that does not fit; figures: the limit
+    AddToArchive,        // subject: the file; system text: the archive library's reason
+    CreateTemporary,     // subject: the temporary file; system text
+    WriteTemporary,      // subject: the temporary file; system text
+    Compress,            // system text: the compressor's reason
+    OutOfMemory,         // no pieces needed
+    ImageBusy,           // subject: the image path
+    OpenImage,           // subject: the image file; system text
+    ImageNotFile,        // subject: the image path
+    WriteImage,          // subject: the temporary file the image goes into; system text
+    BuildImage,          // subject: the temporary file; system text: the image writer's reason
+    ReplaceImage,        // subject: the image file; system text
+    RemoveTemporary,     // subject: the temporary file; system text
+    CloseFile,           // subject: the file; system text
+};
+
+// The pieces a sentence about a failure is made of.
+struct FailureFacts {
+    FailureFacts(FailureKind kind = FailureKind::Other, std::string subject = {}, std::string systemText = {},
+                 std::array<std::int64_t, 2> figures = {})
+        : kind(kind), subject(std::move(subject)), systemText(std::move(systemText)), figures(figures) {}
+
+    FailureKind kind = FailureKind::Other;
+    std::string subject;     // the path the failure is about
+    std::string systemText;  // the system's (or a library's) own words for the error
+    std::array<std::int64_t, 2> figures = {};
+};
 
 // Outcome of an operation that can fail: success, a message naming the
 // file and what went wrong, or the operator's own stop. The core never
@@ -12,22 +60,29 @@ namespace zandrel {
 class Status {
 public:
     static Status Ok() { return Status(); }
-    static Status Failure(std::string message) { return Status(std::move(message), false); }
+    static Status Failure(std::string message, FailureFacts facts = {}) {
+        return Status(std::move(message), false, std::move(facts));
+    }
     // The run was stopped on request; nothing failed, so nothing is reported.
-    static Status Cancelled() { return Status("cancelled", true); }
+    static Status Cancelled() { return Status("cancelled", true, {}); }
 
     bool ok() const { return !failed_; }
     bool cancelled() const { return cancelled_; }
     const std::string& message() const { return message_; }
+    const FailureFacts& facts() const { return facts_; }
+
+    // The same failure told with more context: the facts stay as they are.
+    Status WithMessage(std::string message) const { return Status(std::move(message), cancelled_, facts_); }
 
 private:
     Status() = default;
-    Status(std::string message, bool cancelled)
-        : failed_(true), cancelled_(cancelled), message_(std::move(message)) {}
+    Status(std::string message, bool cancelled, FailureFacts facts)
+        : failed_(true), cancelled_(cancelled), message_(std::move(message)), facts_(std::move(facts)) {}
 
     bool failed_ = false;
     bool cancelled_ = false;
     std::string message_;
+    FailureFacts facts_;
 };
 
 }  // namespace zandrel

@@ -9,6 +9,7 @@
 #include "image/image_writer.h"
 #include "payload/payload_archive.h"
 
+using zandrel::FailureKind;
 using zandrel::Status;
 
 namespace {
@@ -18,22 +19,27 @@ constexpr std::size_t kTemporarySuffixLength = 4;  // "tmp~"
 constexpr std::size_t kMaxImagePathLength = kPayloadPathSize - 1 - kTemporarySuffixLength;
 static_assert(kMaxImagePathLength == 251);
 
-Status Fail(const std::string& reason, const std::string& error) {
-    return Status::Failure(error.empty() ? reason : error);
+// The image writer's own reason, when it gave one, is what the operator reads.
+Status BuildFailure(const std::string& reason, const std::string& tempPath, const std::string& error) {
+    return Status::Failure(error.empty() ? reason : error, {FailureKind::BuildImage, tempPath, error});
 }
 
 Status CheckPathLength(const std::string& path, const std::string& what) {
     if (path.size() > kMaxImagePathLength) {
-        return Status::Failure(what + " \"" + path + "\" is " + std::to_string(path.size()) + " bytes long; at most " +
-                               std::to_string(kMaxImagePathLength) +
-                               " bytes are possible, as the temporary path adds \"tmp~\"");
+        return Status::Failure(
+            what + " \"" + path + "\" is " + std::to_string(path.size()) + " bytes long; at most " +
+                std::to_string(kMaxImagePathLength) + " bytes are possible, as the temporary path adds \"tmp~\"",
+            {FailureKind::PathTooLong,
+             path,
+             {},
+             {static_cast<std::int64_t>(path.size()), static_cast<std::int64_t>(kMaxImagePathLength)}});
     }
     return Status::Ok();
 }
 
 // What must hold before any file is touched.
 Status CheckRequest(const GenerateRequest& request) {
-    if (request.imagePath.empty()) return Status::Failure("no image path given");
+    if (request.imagePath.empty()) return Status::Failure("no image path given", {FailureKind::NoImagePath});
     if (!request.versionNumbers.empty() && request.versionNumbers.size() != kVersionCount) {
         return Status::Failure("expected four version numbers or none, got " +
                                std::to_string(request.versionNumbers.size()));
@@ -72,13 +78,14 @@ Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& 
     std::string error;
     const std::int32_t imageSize = ImageBufferSize(tempPath.c_str(), &error);
     if (imageSize < 0) {
-        return Fail("cannot measure the payload archive \"" + tempPath + "\"", error);
+        return BuildFailure("cannot measure the payload archive \"" + tempPath + "\"", tempPath, error);
     }
     // Default-initialised: BuildImage fills every byte, and a payload of up
     // to 2 GiB should not be touched twice.
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(imageSize)]);
     if (!buffer) {
-        return Status::Failure("cannot allocate " + std::to_string(imageSize) + " bytes for the image");
+        return Status::Failure("cannot allocate " + std::to_string(imageSize) + " bytes for the image",
+                               {FailureKind::OutOfMemory, {}, {}, {imageSize, 0}});
     }
 
     ImageInfo info;
@@ -91,7 +98,7 @@ Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& 
     const std::int32_t imageLength =
         BuildImage(info, buffer.get(), static_cast<std::size_t>(imageSize), &error);
     if (imageLength < 0) {
-        return Fail("cannot build the image from \"" + tempPath + "\"", error);
+        return BuildFailure("cannot build the image from \"" + tempPath + "\"", tempPath, error);
     }
 
     // The last moment a stop still leaves the image path as it was.
@@ -122,7 +129,7 @@ Status GenerateImage(GenerateRequest&& request, GenerateSummary* summary) {
     Status status = Generate(request, output, produced);
     if (!status.ok()) {
         if (Status removed = output.Abandon(); !removed.ok()) {
-            return Status::Failure(status.message() + "; " + removed.message());
+            return status.WithMessage(status.message() + "; " + removed.message());
         }
         return status;
     }

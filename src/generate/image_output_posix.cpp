@@ -17,6 +17,7 @@ using zandrel::Status;
 namespace {
 
 using zandrel::ErrnoText;
+using zandrel::FailureKind;
 using zandrel::Quoted;
 
 constexpr char kTemporarySuffix[] = "tmp~";
@@ -26,8 +27,9 @@ constexpr int kMaxLinkHops = 40;
 // many tries are far more than any real contention needs.
 constexpr int kMaxTakeAttempts = 16;
 
-Status Failure(const std::string& what, const std::string& path, int error) {
-    return Status::Failure("cannot " + what + " " + Quoted(path) + ": " + ErrnoText(error));
+Status Failure(FailureKind kind, const std::string& what, const std::string& path, int error) {
+    const std::string reason = ErrnoText(error);
+    return Status::Failure("cannot " + what + " " + Quoted(path) + ": " + reason, {kind, path, reason});
 }
 
 // The file the image path names once its links are followed; a dangling
@@ -39,11 +41,15 @@ Status FollowLinks(const std::string& imagePath, std::string& target) {
         if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return Status::Ok();  // nothing there, or the file itself; later steps say what is wrong
         }
-        if (hops == kMaxLinkHops) return Failure("follow the links of the image path", imagePath, ELOOP);
+        if (hops == kMaxLinkHops) {
+            return Failure(FailureKind::OpenImage, "follow the links of the image path", imagePath, ELOOP);
+        }
         char link[PATH_MAX];
         const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
-        if (length < 0) return Failure("read the link", target, errno);
-        if (static_cast<std::size_t>(length) == sizeof link) return Failure("read the link", target, ENAMETOOLONG);
+        if (length < 0) return Failure(FailureKind::OpenImage, "read the link", target, errno);
+        if (static_cast<std::size_t>(length) == sizeof link) {
+            return Failure(FailureKind::OpenImage, "read the link", target, ENAMETOOLONG);
+        }
         const std::string next(link, static_cast<std::size_t>(length));
         if (next.front() == '/') {
             target = next;
@@ -66,18 +72,21 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, zand
             struct stat info;
             if ((error == ELOOP || error == ENXIO) && ::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
                 if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-                    return Failure("remove what stands at the temporary path", path, errno);
+                    return Failure(FailureKind::CreateTemporary, "remove what stands at the temporary path", path,
+                                   errno);
                 }
                 continue;
             }
-            return Failure("create the temporary file", path, error);
+            return Failure(FailureKind::CreateTemporary, "create the temporary file", path, error);
         }
         struct stat held;
-        if (::fstat(file.get(), &held) != 0) return Failure("examine the temporary file", path, errno);
+        if (::fstat(file.get(), &held) != 0) {
+            return Failure(FailureKind::CreateTemporary, "examine the temporary file", path, errno);
+        }
         if (!S_ISREG(held.st_mode)) {
             file = zandrel::FileHandle();
             if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-                return Failure("remove what stands at the temporary path", path, errno);
+                return Failure(FailureKind::CreateTemporary, "remove what stands at the temporary path", path, errno);
             }
             continue;
         }
@@ -86,9 +95,10 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, zand
             file = zandrel::FileHandle();
             if (error == EWOULDBLOCK) {
                 return Status::Failure("another run is writing the image " + Quoted(imagePath) +
-                                       ": its temporary file " + Quoted(path) + " is in use");
+                                           ": its temporary file " + Quoted(path) + " is in use",
+                                       {FailureKind::ImageBusy, imagePath});
             }
-            return Failure("lock the temporary file", path, error);
+            return Failure(FailureKind::CreateTemporary, "lock the temporary file", path, error);
         }
         // The run that held the lock may have renamed this file into place
         // just before letting go: then it is an image now, not ours to empty.
@@ -97,10 +107,13 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, zand
             file = zandrel::FileHandle();
             continue;
         }
-        if (::ftruncate(file.get(), 0) != 0) return Failure("empty the temporary file", path, errno);
+        if (::ftruncate(file.get(), 0) != 0) {
+            return Failure(FailureKind::CreateTemporary, "empty the temporary file", path, errno);
+        }
         return Status::Ok();
     }
-    return Status::Failure("cannot take the temporary file " + Quoted(path) + ": it keeps being replaced");
+    return Status::Failure("cannot take the temporary file " + Quoted(path) + ": it keeps being replaced",
+                           {FailureKind::ImageBusy, imagePath});
 }
 
 // An existing image must be a regular file that opens for writing: it is
@@ -112,11 +125,16 @@ Status CheckTarget(const std::string& target, bool& existed, struct stat& info) 
     // O_NONBLOCK: a FIFO at the image path must fail here, not wait for a reader.
     const zandrel::FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.valid()) {
-        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + ErrnoText(errno));
+        const std::string reason = ErrnoText(errno);
+        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + reason,
+                               {FailureKind::OpenImage, target, reason});
     }
-    if (::fstat(file.get(), &info) != 0) return Failure("examine the image file", target, errno);
+    if (::fstat(file.get(), &info) != 0) {
+        return Failure(FailureKind::OpenImage, "examine the image file", target, errno);
+    }
     if (!S_ISREG(info.st_mode)) {
-        return Status::Failure("the image path " + Quoted(target) + " names something that is not a file");
+        return Status::Failure("the image path " + Quoted(target) + " names something that is not a file",
+                               {FailureKind::ImageNotFile, target});
     }
     existed = true;
     return Status::Ok();
@@ -150,30 +168,35 @@ Status ImageOutput::Begin(const std::string& imagePath) {
 }
 
 Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
-    if (::ftruncate(file_.get(), 0) != 0) return Failure("empty", temporaryPath_, errno);
-    if (::lseek(file_.get(), 0, SEEK_SET) != 0) return Failure("rewind", temporaryPath_, errno);
+    if (::ftruncate(file_.get(), 0) != 0) return Failure(FailureKind::WriteImage, "empty", temporaryPath_, errno);
+    if (::lseek(file_.get(), 0, SEEK_SET) != 0) {
+        return Failure(FailureKind::WriteImage, "rewind", temporaryPath_, errno);
+    }
     if (existed_) {
         // Owner first: changing it may clear the set-id bits that chmod then restores.
         // Only root may give a file away; a group of one's own is allowed too.
         if (::fchown(file_.get(), owner_, group_) != 0 && ::fchown(file_.get(), static_cast<uid_t>(-1), group_) != 0 &&
             errno != EPERM) {
-            return Failure("set the owner of", temporaryPath_, errno);
+            return Failure(FailureKind::WriteImage, "set the owner of", temporaryPath_, errno);
         }
-        if (::fchmod(file_.get(), permissions_) != 0) return Failure("set the permissions of", temporaryPath_, errno);
+        if (::fchmod(file_.get(), permissions_) != 0) {
+            return Failure(FailureKind::WriteImage, "set the permissions of", temporaryPath_, errno);
+        }
     }
     if (const int error = file_.WriteAll(data, size); error != 0) {
-        return Failure("write the image into", temporaryPath_, error);
+        return Failure(FailureKind::WriteImage, "write the image into", temporaryPath_, error);
     }
     // Delayed allocation can turn a full disk into an error only here.
-    if (::fsync(file_.get()) != 0) return Failure("write to the disk", temporaryPath_, errno);
+    if (::fsync(file_.get()) != 0) return Failure(FailureKind::WriteImage, "write to the disk", temporaryPath_, errno);
     return Status::Ok();
 }
 
 Status ImageOutput::Commit() {
     if (observer_ != nullptr) observer_->Released();
     if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
-        return Status::Failure("cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " +
-                               ErrnoText(errno));
+        const std::string reason = ErrnoText(errno);
+        return Status::Failure("cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " + reason,
+                               {FailureKind::ReplaceImage, targetPath_, reason});
     }
     // Only now may another run take the name: it finds no file, or a new one.
     const Status closed = file_.Close(targetPath_);
@@ -192,7 +215,7 @@ Status ImageOutput::Abandon() {
     // Still locked, so the name is still ours to remove.
     Status status = Status::Ok();
     if (::unlink(temporaryPath_.c_str()) != 0 && errno != ENOENT) {
-        status = Failure("remove the temporary file", temporaryPath_, errno);
+        status = Failure(FailureKind::RemoveTemporary, "remove the temporary file", temporaryPath_, errno);
     }
     file_ = zandrel::FileHandle();
     return status;

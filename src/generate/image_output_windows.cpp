@@ -10,6 +10,7 @@ using zandrel::Status;
 
 namespace {
 
+using zandrel::FailureKind;
 using zandrel::Quoted;
 using zandrel::WindowsErrorText;
 
@@ -21,8 +22,9 @@ constexpr int kMaxTakeAttempts = 16;
 // so a lock on the data would stop the image writer from reading it back.
 constexpr DWORD kLockOffsetHigh = 0x80000000u;
 
-Status Failure(const std::string& what, const std::string& path, DWORD error) {
-    return Status::Failure("cannot " + what + " " + Quoted(path) + ": " + WindowsErrorText(error));
+Status Failure(FailureKind kind, const std::string& what, const std::string& path, DWORD error) {
+    const std::string reason = WindowsErrorText(error);
+    return Status::Failure("cannot " + what + " " + Quoted(path) + ": " + reason, {kind, path, reason});
 }
 
 struct HandleCloser {
@@ -63,7 +65,7 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, zand
                 Sleep(10);
                 continue;
             }
-            return Failure("create the temporary file", path, error);
+            return Failure(FailureKind::CreateTemporary, "create the temporary file", path, error);
         }
         HandleCloser guard{handle};
         OVERLAPPED where{};
@@ -72,24 +74,29 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, zand
             const DWORD error = GetLastError();
             if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
                 return Status::Failure("another run is writing the image " + Quoted(imagePath) +
-                                       ": its temporary file " + Quoted(path) + " is in use");
+                                           ": its temporary file " + Quoted(path) + " is in use",
+                                       {FailureKind::ImageBusy, imagePath});
             }
-            return Failure("lock the temporary file", path, error);
+            return Failure(FailureKind::CreateTemporary, "lock the temporary file", path, error);
         }
         // The run that held the lock may have renamed this file into place
         // just before letting go: then it is an image now, not ours to empty.
         if (!StillNamed(handle, path)) continue;
         if (SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(handle)) {
-            return Failure("empty the temporary file", path, GetLastError());
+            return Failure(FailureKind::CreateTemporary, "empty the temporary file", path, GetLastError());
         }
         // From here the C runtime's descriptor owns the handle, and with it the lock.
         const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
-        if (descriptor < 0) return Status::Failure("cannot use the temporary file " + Quoted(path));
+        if (descriptor < 0) {
+            return Status::Failure("cannot use the temporary file " + Quoted(path),
+                                   {FailureKind::CreateTemporary, path});
+        }
         guard.handle = INVALID_HANDLE_VALUE;
         file = zandrel::FileHandle(descriptor);
         return Status::Ok();
     }
-    return Status::Failure("cannot take the temporary file " + Quoted(path) + ": it keeps being replaced");
+    return Status::Failure("cannot take the temporary file " + Quoted(path) + ": it keeps being replaced",
+                           {FailureKind::ImageBusy, imagePath});
 }
 
 // An existing image must be a file that opens for writing: a read-only
@@ -101,21 +108,24 @@ Status CheckTarget(const std::string& target, bool& existed) {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND) return Status::Ok();
-        return Failure("examine the image file", target, error);
+        return Failure(FailureKind::OpenImage, "examine the image file", target, error);
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        return Status::Failure("the image path " + Quoted(target) + " names a folder, not a file");
+        return Status::Failure("the image path " + Quoted(target) + " names a folder, not a file",
+                               {FailureKind::ImageNotFile, target});
     }
     // Said plainly, also where the system lets an administrator write it anyway.
     if (attributes & FILE_ATTRIBUTE_READONLY) {
-        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " +
-                               WindowsErrorText(ERROR_ACCESS_DENIED) + " (the file is read-only)");
+        const std::string reason = WindowsErrorText(ERROR_ACCESS_DENIED) + " (the file is read-only)";
+        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + reason,
+                               {FailureKind::OpenImage, target, reason});
     }
     HandleCloser probe{CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (probe.handle == INVALID_HANDLE_VALUE) {
-        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " +
-                               WindowsErrorText(GetLastError()));
+        const std::string reason = WindowsErrorText(GetLastError());
+        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + reason,
+                               {FailureKind::OpenImage, target, reason});
     }
     existed = true;
     return Status::Ok();
@@ -148,14 +158,17 @@ Status ImageOutput::Begin(const std::string& imagePath) {
 Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
     const HANDLE handle = NativeHandle(file_);
     if (_lseeki64(file_.get(), 0, SEEK_SET) != 0 || !SetEndOfFile(handle)) {
-        return Failure("empty", temporaryPath_, GetLastError());
+        return Failure(FailureKind::WriteImage, "empty", temporaryPath_, GetLastError());
     }
     if (const int error = file_.WriteAll(data, size); error != 0) {
-        return Status::Failure("cannot write the image into " + Quoted(temporaryPath_) + ": " +
-                               zandrel::ErrnoText(error));
+        const std::string reason = zandrel::ErrnoText(error);
+        return Status::Failure("cannot write the image into " + Quoted(temporaryPath_) + ": " + reason,
+                               {FailureKind::WriteImage, temporaryPath_, reason});
     }
     // A full disk may show only when the data leaves the cache.
-    if (!FlushFileBuffers(handle)) return Failure("write to the disk", temporaryPath_, GetLastError());
+    if (!FlushFileBuffers(handle)) {
+        return Failure(FailureKind::WriteImage, "write to the disk", temporaryPath_, GetLastError());
+    }
     return Status::Ok();
 }
 
@@ -163,8 +176,9 @@ Status ImageOutput::Commit() {
     if (observer_ != nullptr) observer_->Released();
     // Renamed while still open and locked: only then may another run take the name.
     if (!MoveFileExA(temporaryPath_.c_str(), targetPath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return Status::Failure("cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " +
-                               WindowsErrorText(GetLastError()));
+        const std::string reason = WindowsErrorText(GetLastError());
+        return Status::Failure("cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " + reason,
+                               {FailureKind::ReplaceImage, targetPath_, reason});
     }
     return file_.Close(targetPath_);
 }
@@ -175,7 +189,7 @@ Status ImageOutput::Abandon() {
     // Still locked, so the name is still ours to remove; the file goes when the last handle closes.
     Status status = Status::Ok();
     if (!DeleteFileA(temporaryPath_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
-        status = Failure("remove the temporary file", temporaryPath_, GetLastError());
+        status = Failure(FailureKind::RemoveTemporary, "remove the temporary file", temporaryPath_, GetLastError());
     }
     file_ = zandrel::FileHandle();
     return status;

@@ -14,7 +14,9 @@ using zandrel::Status;
 namespace {
 
 Status ListingFailure(const std::string& folderPath, int error) {
-    return Status::Failure("cannot list folder " + zandrel::Quoted(folderPath) + ": " + zandrel::ErrnoText(error));
+    const std::string reason = zandrel::ErrnoText(error);
+    return Status::Failure("cannot list folder " + zandrel::Quoted(folderPath) + ": " + reason,
+                           {zandrel::FailureKind::ListFolder, folderPath, reason});
 }
 
 ListedKind KindOfMode(mode_t mode) {

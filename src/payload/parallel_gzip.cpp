@@ -30,7 +30,9 @@ constexpr std::size_t kGzipTrailerSize = 8;
 constexpr std::size_t kLargestBlock = std::size_t{1} << 30;
 
 Status CompressionFailure(const std::string& reason) {
-    return Status::Failure("cannot compress the payload archive: " + reason);
+    const zandrel::FailureKind kind =
+        reason == "out of memory" ? zandrel::FailureKind::OutOfMemory : zandrel::FailureKind::Compress;
+    return Status::Failure("cannot compress the payload archive: " + reason, {kind, {}, reason});
 }
 
 Status ZlibFailure(int code, const z_stream& stream) {

@@ -22,6 +22,7 @@ using zandrel::Status;
 
 namespace {
 
+using zandrel::FailureKind;
 using zandrel::Quoted;
 
 constexpr const char* kVersionEntryName = "./user_ver";
@@ -50,8 +51,9 @@ struct OutputSink {
         const int error = file.WriteAll(data, length);
         file.Release();
         if (error != 0) {
-            return Status::Failure("cannot write the payload archive " + Quoted(output.path) + ": " +
-                                   zandrel::ErrnoText(error));
+            const std::string reason = zandrel::ErrnoText(error);
+            return Status::Failure("cannot write the payload archive " + Quoted(output.path) + ": " + reason,
+                                   {FailureKind::WriteTemporary, output.path, reason});
         }
         return Status::Ok();
     }
@@ -94,11 +96,17 @@ public:
 
     bool StopRequested() const { return progress_ != nullptr && progress_->StopRequested(); }
 
-    // The failure of a libarchive call: the archive file's own reason when writing or compressing failed.
-    Status Failure(const std::string& doing) const {
-        if (!sink_.failure.ok()) return Status::Failure(sink_.failure.message() + " (while " + doing + ")");
-        return Status::Failure("cannot " + doing + " into the payload archive " + Quoted(sink_.output.path) +
-                               ": " + ArchiveErrorText(archive_));
+    // The failure of a libarchive call: the archive file's own reason when
+    // writing or compressing failed, else the library's reason, blamed on
+    // `source` when there is one.
+    Status Failure(const std::string& doing, const std::string& source = {}) const {
+        if (!sink_.failure.ok()) return sink_.failure.WithMessage(sink_.failure.message() + " (while " + doing + ")");
+        const std::string reason = ArchiveErrorText(archive_);
+        const zandrel::FailureFacts facts =
+            source.empty() ? zandrel::FailureFacts{FailureKind::WriteTemporary, sink_.output.path, reason}
+                           : zandrel::FailureFacts{FailureKind::AddToArchive, source, reason};
+        return Status::Failure(
+            "cannot " + doing + " into the payload archive " + Quoted(sink_.output.path) + ": " + reason, facts);
     }
 
     // Compresses what is left and writes the gzip trailer.
@@ -111,16 +119,24 @@ public:
     // Writes the header of one entry: name, size, type and permissions,
     // nothing else. The name goes in as the raw bytes the walk built; the
     // _utf8 and wide setters would store an empty name under the C locale
-    // without any error.
-    Status Header(const std::string& name, std::int64_t size, unsigned int fileType, const std::string& what) {
+    // without any error. `source` is the file the entry comes from.
+    Status Header(const std::string& name, std::int64_t size, unsigned int fileType, const std::string& source) {
+        const std::string what = Quoted(source);
         // The tar stream's length is bounded like the reader's, header and padding counted.
         unpacked_ += kTarBlock + (static_cast<std::uint64_t>(size) + kTarBlock - 1) / kTarBlock * kTarBlock;
         if (unpacked_ > kPayloadLimits.maxUnpackedBytes) {
             return Status::Failure("cannot add " + what + ": the payload would unpack to more than " +
-                                   std::to_string(kPayloadLimits.maxUnpackedBytes) + " bytes");
+                                       std::to_string(kPayloadLimits.maxUnpackedBytes) + " bytes",
+                                   {FailureKind::PayloadTooLarge,
+                                    source,
+                                    {},
+                                    {static_cast<std::int64_t>(kPayloadLimits.maxUnpackedBytes), 0}});
         }
         EntryPtr entry(archive_entry_new());
-        if (!entry) return Status::Failure("cannot add " + what + " to the payload archive: out of memory");
+        if (!entry) {
+            return Status::Failure("cannot add " + what + " to the payload archive: out of memory",
+                                   {FailureKind::OutOfMemory, source});
+        }
         archive_entry_set_pathname(entry.get(), name.c_str());
         archive_entry_set_size(entry.get(), size);
         archive_entry_set_filetype(entry.get(), fileType);
@@ -128,17 +144,19 @@ public:
         // A name ustar cannot hold or a size out of range fails here. No data may
         // follow a failed header: libarchive would still close the archive "successfully".
         if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK) {
-            return Failure("adding " + what + " as " + Quoted(name));
+            return Failure("adding " + what + " as " + Quoted(name), source);
         }
         return Status::Ok();
     }
 
-    Status Data(const char* data, std::size_t count, const std::string& what) {
+    Status Data(const char* data, std::size_t count, const std::string& source) {
         const la_ssize_t written = archive_write_data(archive_, data, count);
-        if (written < 0) return Failure("writing " + what);
+        if (written < 0) return Failure("writing " + Quoted(source), source);
         if (static_cast<std::size_t>(written) != count) {
-            return Status::Failure("cannot write " + what + " into the payload archive: only " +
-                                   std::to_string(written) + " of " + std::to_string(count) + " bytes taken");
+            const std::string reason =
+                "only " + std::to_string(written) + " of " + std::to_string(count) + " bytes taken";
+            return Status::Failure("cannot write " + Quoted(source) + " into the payload archive: " + reason,
+                                   {FailureKind::AddToArchive, source, reason});
         }
         return Status::Ok();
     }
@@ -148,16 +166,17 @@ public:
         if (entry.kind == SourceKind::Directory) {
             // The walk never records folders; a folder record gets a header and no data.
             if (Status folder = CheckFolder(entry.sourcePath); !folder.ok()) return folder;
-            return Header(entry.archiveName, 0, AE_IFDIR, what);
+            return Header(entry.archiveName, 0, AE_IFDIR, entry.sourcePath);
         }
         // The size is taken first and goes into the header; the file is opened only after it.
         std::int64_t size = 0;
         if (Status sized = QueryRegularFileSize(entry.sourcePath, size); !sized.ok()) return sized;
         // Packing the archive into itself would read what is being written.
         if (ownId_ && FileIdOfPath(entry.sourcePath) == ownId_) {
-            return Status::Failure(what + " is the payload archive being written; it cannot be packed");
+            return Status::Failure(what + " is the payload archive being written; it cannot be packed",
+                                   {FailureKind::PackingItself, entry.sourcePath});
         }
-        if (Status header = Header(entry.archiveName, size, AE_IFREG, what); !header.ok()) return header;
+        if (Status header = Header(entry.archiveName, size, AE_IFREG, entry.sourcePath); !header.ok()) return header;
         return FileData(entry.sourcePath, size);
     }
 
@@ -177,18 +196,19 @@ private:
             if (Status read = file.Read(buffer_, sizeof buffer_, count); !read.ok()) return read;
             if (count == 0) break;
             if (static_cast<std::int64_t>(count) > headerSize - total) {
-                return Status::Failure(what + " grew while it was being packed: it had " +
-                                       std::to_string(headerSize) + " bytes, but more could be read");
+                return Status::Failure(what + " grew while it was being packed: it had " + std::to_string(headerSize) +
+                                           " bytes, but more could be read",
+                                       {FailureKind::FileGrew, path, {}, {headerSize, 0}});
             }
-            if (Status written = Data(buffer_, count, what); !written.ok()) return written;
+            if (Status written = Data(buffer_, count, path); !written.ok()) return written;
             total += static_cast<std::int64_t>(count);
             packed_ += count;
             if (progress_ != nullptr) progress_->Packed(packed_);
         }
         if (total != headerSize) {
-            return Status::Failure(what + " shrank while it was being packed: it had " +
-                                   std::to_string(headerSize) + " bytes, but only " + std::to_string(total) +
-                                   " could be read");
+            return Status::Failure(what + " shrank while it was being packed: it had " + std::to_string(headerSize) +
+                                       " bytes, but only " + std::to_string(total) + " could be read",
+                                   {FailureKind::FileShrank, path, {}, {headerSize, total}});
         }
         return Status::Ok();
     }
@@ -205,17 +225,23 @@ private:
 // Refuses up front what the reader of the image would not take.
 Status CheckEntryCount(const std::vector<SourceEntry>& entries, const std::string& archivePath) {
     if (entries.size() + 1 > kPayloadLimits.maxEntries) {
-        return Status::Failure("cannot write the payload archive " + Quoted(archivePath) + ": " +
-                               std::to_string(entries.size()) + " files are more than an image holds (" +
-                               std::to_string(kPayloadLimits.maxEntries - 1) + ")");
+        const std::size_t limit = kPayloadLimits.maxEntries - 1;
+        return Status::Failure(
+            "cannot write the payload archive " + Quoted(archivePath) + ": " + std::to_string(entries.size()) +
+                " files are more than an image holds (" + std::to_string(limit) + ")",
+            {FailureKind::TooManyFiles, entries[limit].sourcePath, {}, {static_cast<std::int64_t>(limit), 0}});
     }
     std::uint64_t nameBytes = std::char_traits<char>::length(kVersionEntryName);
     for (const SourceEntry& entry : entries) nameBytes += entry.archiveName.size();
     if (nameBytes > kPayloadLimits.maxNameBytes) {
-        return Status::Failure("cannot write the payload archive " + Quoted(archivePath) +
-                               ": the names of the files take " + std::to_string(nameBytes) +
-                               " bytes, more than an image holds (" + std::to_string(kPayloadLimits.maxNameBytes) +
-                               ")");
+        return Status::Failure(
+            "cannot write the payload archive " + Quoted(archivePath) + ": the names of the files take " +
+                std::to_string(nameBytes) + " bytes, more than an image holds (" +
+                std::to_string(kPayloadLimits.maxNameBytes) + ")",
+            {FailureKind::NamesTooLong,
+             {},
+             {},
+             {static_cast<std::int64_t>(nameBytes), static_cast<std::int64_t>(kPayloadLimits.maxNameBytes)}});
     }
     return Status::Ok();
 }
@@ -235,20 +261,25 @@ std::uint64_t TotalFileBytes(const std::vector<SourceEntry>& entries) {
 
 Status WriteVersion(PayloadWriter& writer, const std::string& versionText) {
     if (Status length = CheckVersionTextLength(versionText); !length.ok()) return length;
-    const std::string what = Quoted(kVersionEntryName);
     const auto size = static_cast<std::int64_t>(versionText.size());
-    if (Status header = writer.Header(kVersionEntryName, size, AE_IFREG, what); !header.ok()) return header;
+    if (Status header = writer.Header(kVersionEntryName, size, AE_IFREG, kVersionEntryName); !header.ok()) {
+        return header;
+    }
     // One call, also for an empty text.
-    return writer.Data(versionText.data(), versionText.size(), what);
+    return writer.Data(versionText.data(), versionText.size(), kVersionEntryName);
 }
 
 }  // namespace
 
 Status CheckVersionTextLength(const std::string& versionText) {
     if (versionText.size() > kPayloadLimits.maxVersionTextLength) {
-        return Status::Failure("the version text is " + std::to_string(versionText.size()) +
-                               " bytes long; at most " + std::to_string(kPayloadLimits.maxVersionTextLength) +
-                               " bytes are possible");
+        return Status::Failure("the version text is " + std::to_string(versionText.size()) + " bytes long; at most " +
+                                   std::to_string(kPayloadLimits.maxVersionTextLength) + " bytes are possible",
+                               {FailureKind::VersionTextTooLong,
+                                {},
+                                {},
+                                {static_cast<std::int64_t>(versionText.size()),
+                                 static_cast<std::int64_t>(kPayloadLimits.maxVersionTextLength)}});
     }
     return Status::Ok();
 }
@@ -267,15 +298,19 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
     // The sink outlives the handle, which may write into it as it goes.
     OutputSink sink(output);
     ArchivePtr archive(archive_write_new(), ArchiveFree{&sink});
-    if (!archive) return Status::Failure("cannot create the payload archive " + archiveName + ": out of memory");
+    if (!archive) {
+        return Status::Failure("cannot create the payload archive " + archiveName + ": out of memory",
+                               {FailureKind::OutOfMemory});
+    }
     PayloadWriter writer(sink, archive.get());
 
     // No filter: the plain tar stream reaches our own compressor. As for any
     // regular file, the last block is not padded.
     if (archive_write_set_format_ustar(archive.get()) != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(archive.get(), 1) != ARCHIVE_OK) {
-        return Status::Failure("cannot set up the payload archive " + archiveName + ": " +
-                               ArchiveErrorText(archive.get()));
+        const std::string reason = ArchiveErrorText(archive.get());
+        return Status::Failure("cannot set up the payload archive " + archiveName + ": " + reason,
+                               {FailureKind::WriteTemporary, output.path, reason});
     }
     if (archive_write_open2(archive.get(), &sink, nullptr, WriteToOutput, nullptr, nullptr) !=
         ARCHIVE_OK) {
@@ -293,7 +328,8 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
     if (archive_write_close(archive.get()) != ARCHIVE_OK) return writer.Failure("finishing it");
     if (Status finished = writer.Finish(); !finished.ok()) return finished;
     if (archive_write_free(archive.release()) != ARCHIVE_OK) {
-        return Status::Failure("cannot release the payload archive " + archiveName);
+        return Status::Failure("cannot release the payload archive " + archiveName,
+                               {FailureKind::WriteTemporary, output.path});
     }
     return Status::Ok();
 }
@@ -305,8 +341,9 @@ Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
     }
     zandrel::FileHandle file = zandrel::FileHandle::CreateForWriting(tempPath);
     if (!file.valid()) {
-        return Status::Failure("cannot create the payload archive " + Quoted(tempPath) + ": " +
-                               zandrel::ErrnoText(errno));
+        const std::string reason = zandrel::ErrnoText(errno);
+        return Status::Failure("cannot create the payload archive " + Quoted(tempPath) + ": " + reason,
+                               {FailureKind::CreateTemporary, tempPath, reason});
     }
     Status written = WritePayloadArchive(PayloadOutput{file.get(), tempPath}, versionText, std::move(entries));
     if (Status closed = file.Close(tempPath); !closed.ok() && written.ok()) return closed;

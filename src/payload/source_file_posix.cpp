@@ -13,8 +13,9 @@ using zandrel::Status;
 
 namespace {
 
-Status FileFailure(const std::string& what, const std::string& path, int error) {
-    return Status::Failure(what + " " + zandrel::Quoted(path) + ": " + zandrel::ErrnoText(error));
+Status FileFailure(const std::string& what, zandrel::FailureKind kind, const std::string& path, int error) {
+    const std::string reason = zandrel::ErrnoText(error);
+    return Status::Failure(what + " " + zandrel::Quoted(path) + ": " + reason, {kind, path, reason});
 }
 
 Status NotRegular(const std::string& path, mode_t mode) {
@@ -23,14 +24,17 @@ Status NotRegular(const std::string& path, mode_t mode) {
                        : S_ISSOCK(mode) ? "a socket"
                        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
                                                         : "something other";
-    return Status::Failure(zandrel::Quoted(path) + " is " + kind + ", not a regular file");
+    return Status::Failure(zandrel::Quoted(path) + " is " + kind + ", not a regular file",
+                           {zandrel::FailureKind::NotRegularFile, path});
 }
 
 }  // namespace
 
 Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return FileFailure("cannot read the size of", path, errno);
+    if (stat(path.c_str(), &st) != 0) {
+        return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+    }
     if (!S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
     size = static_cast<std::int64_t>(st.st_size);
     return Status::Ok();
@@ -38,8 +42,10 @@ Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
 
 Status CheckFolder(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return FileFailure("cannot read", path, errno);
-    if (!S_ISDIR(st.st_mode)) return Status::Failure("\"" + path + "\" is not a folder");
+    if (stat(path.c_str(), &st) != 0) return FileFailure("cannot read", zandrel::FailureKind::ReadFile, path, errno);
+    if (!S_ISDIR(st.st_mode)) {
+        return Status::Failure("\"" + path + "\" is not a folder", {zandrel::FailureKind::NotFolder, path});
+    }
     return Status::Ok();
 }
 
@@ -48,9 +54,11 @@ Status SourceFile::Open(const std::string& path) {
     // O_NONBLOCK: should a FIFO have taken the file's place, opening it must
     // not wait for a writer; the check below then refuses it.
     file_ = zandrel::FileHandle(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file_.valid()) return FileFailure("cannot open", path, errno);
+    if (!file_.valid()) return FileFailure("cannot open", zandrel::FailureKind::OpenFile, path, errno);
     struct stat st;
-    if (fstat(file_.get(), &st) != 0) return FileFailure("cannot read the size of", path, errno);
+    if (fstat(file_.get(), &st) != 0) {
+        return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+    }
     if (!S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
     return Status::Ok();
 }
@@ -62,6 +70,6 @@ Status SourceFile::Read(char* buffer, std::size_t capacity, std::size_t& count) 
             count = static_cast<std::size_t>(got);
             return Status::Ok();
         }
-        if (errno != EINTR) return FileFailure("cannot read", path_, errno);
+        if (errno != EINTR) return FileFailure("cannot read", zandrel::FailureKind::ReadFile, path_, errno);
     }
 }

@@ -13,8 +13,9 @@ using zandrel::Status;
 
 namespace {
 
-Status FileFailure(const std::string& what, const std::string& path, int error) {
-    return Status::Failure(what + " " + zandrel::Quoted(path) + ": " + zandrel::ErrnoText(error));
+Status FileFailure(const std::string& what, zandrel::FailureKind kind, const std::string& path, int error) {
+    const std::string reason = zandrel::ErrnoText(error);
+    return Status::Failure(what + " " + zandrel::Quoted(path) + ": " + reason, {kind, path, reason});
 }
 
 Status NotRegular(const std::string& path, unsigned short mode) {
@@ -23,7 +24,8 @@ Status NotRegular(const std::string& path, unsigned short mode) {
                        : type == _S_IFIFO ? "a pipe"
                        : type == _S_IFCHR ? "a device"
                                           : "something other";
-    return Status::Failure(zandrel::Quoted(path) + " is " + kind + ", not a regular file");
+    return Status::Failure(zandrel::Quoted(path) + " is " + kind + ", not a regular file",
+                           {zandrel::FailureKind::NotRegularFile, path});
 }
 
 bool IsRegular(unsigned short mode) {
@@ -43,7 +45,9 @@ std::string WithoutTrailingSeparators(std::string path) {
 
 Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
     struct _stat64 st;
-    if (_stat64(path.c_str(), &st) != 0) return FileFailure("cannot read the size of", path, errno);
+    if (_stat64(path.c_str(), &st) != 0) {
+        return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+    }
     if (!IsRegular(st.st_mode)) return NotRegular(path, st.st_mode);
     size = static_cast<std::int64_t>(st.st_size);
     return Status::Ok();
@@ -51,8 +55,12 @@ Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
 
 Status CheckFolder(const std::string& path) {
     struct _stat64 st;
-    if (_stat64(WithoutTrailingSeparators(path).c_str(), &st) != 0) return FileFailure("cannot read", path, errno);
-    if ((st.st_mode & _S_IFMT) != _S_IFDIR) return Status::Failure("\"" + path + "\" is not a folder");
+    if (_stat64(WithoutTrailingSeparators(path).c_str(), &st) != 0) {
+        return FileFailure("cannot read", zandrel::FailureKind::ReadFile, path, errno);
+    }
+    if ((st.st_mode & _S_IFMT) != _S_IFDIR) {
+        return Status::Failure("\"" + path + "\" is not a folder", {zandrel::FailureKind::NotFolder, path});
+    }
     return Status::Ok();
 }
 
@@ -61,9 +69,11 @@ Status SourceFile::Open(const std::string& path) {
     // Binary: text mode would end the file at the first 0x1A and fold every
     // CR LF into one byte, so the data would not match the size in the header.
     file_ = zandrel::FileHandle(_open(path.c_str(), _O_RDONLY | _O_BINARY));
-    if (!file_.valid()) return FileFailure("cannot open", path, errno);
+    if (!file_.valid()) return FileFailure("cannot open", zandrel::FailureKind::OpenFile, path, errno);
     struct _stat64 st;
-    if (_fstat64(file_.get(), &st) != 0) return FileFailure("cannot read the size of", path, errno);
+    if (_fstat64(file_.get(), &st) != 0) {
+        return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+    }
     if (!IsRegular(st.st_mode)) return NotRegular(path, st.st_mode);
     return Status::Ok();
 }
@@ -72,7 +82,7 @@ Status SourceFile::Read(char* buffer, std::size_t capacity, std::size_t& count) 
     // The C runtime counts bytes in an unsigned int.
     constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
     const int got = _read(file_.get(), buffer, static_cast<unsigned int>(std::min(capacity, kMaxChunk)));
-    if (got < 0) return FileFailure("cannot read", path_, errno);
+    if (got < 0) return FileFailure("cannot read", zandrel::FailureKind::ReadFile, path_, errno);
     count = static_cast<std::size_t>(got);
     return Status::Ok();
 }

@@ -12,9 +12,12 @@ namespace {
 // Archive names are "/"-separated on every platform.
 constexpr char kArchiveSeparator = '/';
 
-Status TooManyEntries(const std::string& where, const WalkOptions& options) {
-    return Status::Failure("stopped at " + where + ": the sources hold more than " +
-                           std::to_string(options.maxEntries) + " files, more than one image can hold");
+// `where` names `path` for the message: a folder or an item of the list.
+Status TooManyEntries(const std::string& where, const std::string& path, const WalkOptions& options) {
+    return Status::Failure(
+        "stopped at " + where + ": the sources hold more than " + std::to_string(options.maxEntries) +
+            " files, more than one image can hold",
+        {zandrel::FailureKind::TooManyFiles, path, {}, {static_cast<std::int64_t>(options.maxEntries), 0}});
 }
 
 // The inode from the listing settles most entries without another system
@@ -56,7 +59,7 @@ public:
                 if (Status walked = Folder(childPath, childName); !walked.ok()) return walked;
             } else if (!IsExcluded(entry, childPath, options_)) {
                 if (entries_.size() >= options_.maxEntries) {
-                    return TooManyEntries("the folder \"" + folderPath + "\"", options_);
+                    return TooManyEntries("the folder \"" + folderPath + "\"", folderPath, options_);
                 }
                 entries_.push_back(SourceEntry{std::move(childPath), std::move(childName), SourceKind::File});
             }
@@ -97,7 +100,9 @@ Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<Sou
         } else {
             // An item is never left out: one naming the run's own temporary
             // file is refused when the payload is written.
-            if (entries.size() >= options.maxEntries) return TooManyEntries("\"" + item.path + "\"", options);
+            if (entries.size() >= options.maxEntries) {
+                return TooManyEntries("\"" + item.path + "\"", item.path, options);
+            }
             // Any kind other than Directory is a file; the record says so plainly.
             entries.push_back(SourceEntry{item.path, std::move(name), SourceKind::File});
         }

@@ -417,25 +417,37 @@ ImageReport InspectImage(const std::uint8_t* data, std::size_t size, const Paylo
 Status InspectImageFile(const std::string& path, ImageReport& report, const PayloadLimits& limits) {
     // Opened without waiting, so that a FIFO named by mistake cannot stall it.
     zandrel::FileHandle file = zandrel::FileHandle::OpenForReading(path);
+    const auto notRegular = [&path] {
+        return Status::Failure(Quoted(path) + " is not a regular file", {zandrel::FailureKind::NotRegularFile, path});
+    };
     if (!file.valid()) {
-        if (errno == EISDIR) return Status::Failure(Quoted(path) + " is not a regular file");
-        return Status::Failure("cannot open " + Quoted(path) + ": " + ErrnoText(errno));
+        if (errno == EISDIR) return notRegular();
+        const std::string reason = ErrnoText(errno);
+        return Status::Failure("cannot open " + Quoted(path) + ": " + reason,
+                               {zandrel::FailureKind::OpenFile, path, reason});
     }
     zandrel::FileHandle::Facts facts;
-    if (!file.Examine(facts)) return Status::Failure("cannot examine " + Quoted(path) + ": " + ErrnoText(errno));
-    if (!facts.regularFile) return Status::Failure(Quoted(path) + " is not a regular file");
+    if (!file.Examine(facts)) {
+        const std::string reason = ErrnoText(errno);
+        return Status::Failure("cannot examine " + Quoted(path) + ": " + reason,
+                               {zandrel::FailureKind::ReadFile, path, reason});
+    }
+    if (!facts.regularFile) return notRegular();
 
     const std::uint64_t fileLength = facts.size;
     // A file too long to be an image is judged by its header alone.
     const std::size_t wanted = fileLength > kMaxImageLength ? kImageHeaderSize : static_cast<std::size_t>(fileLength);
     std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[std::max<std::size_t>(wanted, 1)]);
     if (!bytes) {
-        return Status::Failure("cannot allocate " + std::to_string(wanted) + " bytes to read " + Quoted(path));
+        return Status::Failure("cannot allocate " + std::to_string(wanted) + " bytes to read " + Quoted(path),
+                               {zandrel::FailureKind::OutOfMemory, path, {}, {static_cast<std::int64_t>(wanted), 0}});
     }
     std::size_t got = 0;
     int error = 0;
     if (!ReadFully(file, bytes.get(), wanted, got, error)) {
-        return Status::Failure("cannot read " + Quoted(path) + ": " + ErrnoText(error));
+        const std::string reason = ErrnoText(error);
+        return Status::Failure("cannot read " + Quoted(path) + ": " + reason,
+                               {zandrel::FailureKind::ReadFile, path, reason});
     }
     if (got < wanted && wanted == fileLength) {
         // The file shrank while it was read: judge what is there.

@@ -3,6 +3,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_services.h"
 #include "platform/wait_cursor.h"
+#include "ui/failure_reasons.h"
 #include "ui/zandrel_dlg.h"
 
 #include <utility>
@@ -69,7 +70,8 @@ void CZandrelDlg::OnBnClickedGenerate() {
     if (status.ok()) {
         AfxMessageBox("生成镜像成功！");
     } else {
-        // The reason goes below the fixed text, so the operator can act on it.
-        AfxMessageBox("生成镜像失败!", MB_OK, 0, status.message());
+        // The reason goes below the fixed text, in the dialog's language, so
+        // the operator can act on it.
+        AfxMessageBox("生成镜像失败!", MB_OK, 0, FailureReason(status));
     }
 }

@@ -231,12 +231,23 @@ TEST_F(GenerateProgressTest, StopHalfWayShowsNothingAndLeavesTheOldImage) {
     EXPECT_EQ(FilesBelow(m_out), std::vector<std::string>{"UserApp.bin"});  // no temporary file
 }
 
-enum class Failure { DanglingLink, FileRemoved, FolderRemoved, ImageHeld };
+enum class Failure {
+    DanglingLink,
+    FileRemoved,
+    FileUnreadable,
+    FileIsAFolder,
+    FolderRemoved,
+    ImageHeld,
+    ImageIsAFolder
+};
 
 struct FailureCase {
     const char* name;
     Failure situation;
-    std::string named;  // what the reason names
+    // The reason the box shows: the sentence up to the path, then the path in
+    // quotes, then the system's own words after "：" where it gives some.
+    std::string beforePath;
+    std::string afterPath;
 };
 
 class GenerateFailureTest : public GenerateTest, public testing::WithParamInterface<FailureCase> {};
@@ -244,7 +255,13 @@ class GenerateFailureTest : public GenerateTest, public testing::WithParamInterf
 TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
     const FailureCase& c = GetParam();
     const fs::path image = m_out / "UserApp.bin";
-    WriteFile(image, "the image that stood here before");
+    const std::string before = "the image that stood here before";
+    if (c.situation == Failure::ImageIsAFolder) {
+        fs::create_directories(image);
+    } else {
+        WriteFile(image, before);
+    }
+    const fs::path readme = m_root / "src" / "readme.txt";
     const fs::path dangling = m_root / "src" / "gone.bin";
     if (c.situation == Failure::DanglingLink) {
         std::error_code error;
@@ -254,19 +271,33 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
             GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
         }
     }
+    if (c.situation == Failure::FileUnreadable) {
+        fs::permissions(readme, fs::perms::none);
+        if (std::ifstream(readme).is_open()) {
+            fs::permissions(readme, fs::perms::owner_all);
+            GTEST_SKIP() << "this user reads a file without read permission";
+        }
+    }
+
+    fs::path item = readme;
+    if (c.situation == Failure::DanglingLink) item = dangling;
+    if (c.situation == Failure::FileIsAFolder) item = m_root / "src" / "pkg";
+    const fs::path folder = m_root / "src" / "pkg";
+    fs::path named = item;
+    if (c.situation == Failure::FolderRemoved) named = folder;
+    if (c.situation == Failure::ImageHeld || c.situation == Failure::ImageIsAFolder) named = image;
 
     ScriptedModalServices services;
-    services.fileAnswers = {std::vector<std::string>{
-        (c.situation == Failure::DanglingLink ? dangling : m_root / "src" / "readme.txt").string()}};
-    services.folderAnswers = {(m_root / "src" / "pkg").string()};
+    services.fileAnswers = {std::vector<std::string>{item.string()}};
+    services.folderAnswers = {folder.string()};
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg&, HWND) {
         run.Click(IDC_BTN_ADD_FILE);
         run.Click(IDC_BTN_ADD_DIR);
         if (c.situation == Failure::FileRemoved) {
-            fs::remove(m_root / "src" / "readme.txt");
+            fs::remove(readme);
         } else if (c.situation == Failure::FolderRemoved) {
-            fs::remove_all(m_root / "src" / "pkg");
+            fs::remove_all(folder);
         }
         ImageOutput otherRun;
         if (c.situation == Failure::ImageHeld) {
@@ -275,25 +306,46 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
         Generate(run, image, "1.0.0.1");
         EXPECT_FALSE(test_backend::BusyCursorShown());
     });
+    if (c.situation == Failure::FileUnreadable) fs::permissions(readme, fs::perms::owner_all);
+
     ASSERT_EQ(services.messageBoxes.size(), std::size_t{1});
     const MessageBoxRequest& box = services.messageBoxes[0].request;
     EXPECT_EQ(box.text, "生成镜像失败!");
-    EXPECT_NE(box.detail.find(c.named), std::string::npos) << box.detail;
+    const std::string sentence = c.beforePath + "\"" + named.string() + "\"" + c.afterPath;
+    if (c.afterPath == "：") {
+        // The system's own words follow; what they say is the system's.
+        EXPECT_EQ(box.detail.substr(0, sentence.size()), sentence);
+        EXPECT_GT(box.detail.size(), sentence.size()) << box.detail;
+    } else {
+        EXPECT_EQ(box.detail, sentence);
+    }
     EXPECT_EQ(box.type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(box.caption, AfxGetAppName());
     EXPECT_FALSE(services.messageBoxes[0].busyCursor);
     ASSERT_EQ(services.progressRuns.size(), std::size_t{1});
     EXPECT_FALSE(services.progressRuns[0].stopAnswered);
-    EXPECT_EQ(ReadFile(image), "the image that stood here before");
+    if (c.situation == Failure::ImageIsAFolder) {
+        EXPECT_TRUE(fs::is_directory(image));
+    } else {
+        EXPECT_EQ(ReadFile(image), before);
+    }
     EXPECT_EQ(FilesBelow(m_out), std::vector<std::string>{"UserApp.bin"});  // no temporary file
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Situations, GenerateFailureTest,
-    testing::Values(FailureCase{"dangling_link", Failure::DanglingLink, "gone.bin"},
-                    FailureCase{"file_removed_after_it_was_added", Failure::FileRemoved, "readme.txt"},
-                    FailureCase{"folder_removed_after_it_was_added", Failure::FolderRemoved, "pkg"},
-                    FailureCase{"another_run_holds_the_image_path", Failure::ImageHeld, "another run is writing"}),
+    testing::Values(FailureCase{"dangling_link", Failure::DanglingLink, "无法读取文件 ", "："},
+                    FailureCase{"file_removed_after_it_was_added", Failure::FileRemoved, "无法读取文件 ", "："},
+                    FailureCase{"file_without_read_permission", Failure::FileUnreadable, "无法打开文件 ", "："},
+                    FailureCase{"file_item_that_is_a_folder", Failure::FileIsAFolder, "", " 不是普通文件"},
+                    FailureCase{"folder_removed_after_it_was_added", Failure::FolderRemoved, "无法读取文件夹 ", "："},
+                    FailureCase{"another_run_holds_the_image_path", Failure::ImageHeld, "另一个任务正在写入镜像 ", ""},
+#ifdef _WIN32
+                    FailureCase{"image_path_is_a_folder", Failure::ImageIsAFolder, "镜像路径 ", " 不是文件"}
+#else
+                    FailureCase{"image_path_is_a_folder", Failure::ImageIsAFolder, "无法写入镜像文件 ", "："}
+#endif
+                    ),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

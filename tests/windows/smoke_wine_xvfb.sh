@@ -46,19 +46,6 @@ if [ -x /usr/lib/wine/wineserver64 ]; then
   export WINESERVER=/usr/lib/wine/wineserver64
 fi
 
-# A fresh prefix has no font with Chinese characters, which would show as
-# boxes: Debian's WenQuanYi Micro Hei stands in for the dialog fonts.
-cjk_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
-if [ -f "$cjk_font" ]; then
-  ln -sf "$cjk_font" "$prefix/drive_c/windows/Fonts/wqy-microhei.ttc"
-  for face in "MS Shell Dlg" "MS Shell Dlg 2" SimSun "Microsoft YaHei"; do
-    "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1 ||
-      fail "cannot set the font replacement for $face"
-  done
-else
-  echo "no $cjk_font: Chinese texts may show as boxes"
-fi
-
 # The desktop process of a run without a display serves every program
 # until its server ends: wait for that.
 "${WINESERVER:-wineserver}" -w

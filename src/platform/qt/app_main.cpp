@@ -1,9 +1,17 @@
 #include <QApplication>
+#include <QLibraryInfo>
+#include <cstdio>
 
+#include "platform/qt/qt_translation.h"
 #include "platform/win_app.h"
 
 int AfxWinMain(int argc, char* argv[], const ResourceTable& resources) {
     QApplication qtApplication(argc, argv);
+    if (!InstallChineseQtTranslation()) {
+        // The dialog still works; only Qt's own buttons and pickers stay English.
+        std::fprintf(stderr, "Qt's Chinese translation is missing in %s\n",
+                     qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    }
     AfxWinInit(argc > 0 ? argv[0] : std::string(), resources);
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {

@@ -40,6 +40,26 @@ QString QtPatterns(const std::string& patterns) {
     return result.join(u' ');
 }
 
+// A reason names paths, which have no spaces. A line may end after a path
+// separator (Qt breaks after '/' on its own, but not after '\\'), never
+// after a hyphen inside a name: the breaks are marked with invisible
+// characters that only change where lines end.
+QString WrappableAtSeparators(const QString& text) {
+    constexpr QChar kZeroWidthSpace(0x200B);
+    constexpr QChar kWordJoiner(0x2060);
+    QString result;
+    result.reserve(text.size() + text.size() / 4);
+    for (const QChar c : text) {
+        result += c;
+        if (c == u'/' || c == u'\\') {
+            result += kZeroWidthSpace;
+        } else if (c == u'-') {
+            result += kWordJoiner;
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 ModalServices& BackendModalServices() {
@@ -59,7 +79,7 @@ int QtModalServices::ShowMessageBox(HWND owner, const MessageBoxRequest& request
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(request.text));
     if (!request.detail.empty()) {
-        box.setInformativeText(QString::fromStdString(request.detail));
+        box.setInformativeText(WrappableAtSeparators(QString::fromStdString(request.detail)));
         // Paths may hold '<': never let the reason be taken for markup.
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
             label->setTextFormat(Qt::PlainText);
@@ -74,6 +94,8 @@ std::optional<std::string> QtModalServices::PickFolder(HWND owner, const FolderP
     QFileDialog picker(WidgetOf(owner), QString::fromStdString(request.title));
     picker.setFileMode(QFileDialog::Directory);
     picker.setOption(QFileDialog::ShowDirsOnly);
+    // Qt's own picker speaks the dialog's language; a desktop's would speak the desktop's.
+    picker.setOption(QFileDialog::DontUseNativeDialog);
     const QString initial = QFile::decodeName(request.initialSelection.c_str());
     if (!initial.isEmpty() && QFileInfo(initial).isDir()) {
         picker.setDirectory(initial);
@@ -97,6 +119,7 @@ std::optional<std::vector<std::string>> QtModalServices::PickOpenFiles(HWND owne
     }
     dialog.setNameFilters(filters);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

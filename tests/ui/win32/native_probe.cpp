@@ -96,6 +96,60 @@ std::vector<unsigned char> VersionBlock() {
     return block;
 }
 
+std::wstring Widen(const std::string& text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+std::string WindowText(HWND window) {
+    wchar_t text[4096] = {};
+    return Narrow(text, GetWindowTextW(window, text, 4096));
+}
+
+struct BoxWatch {
+    std::string picture;
+    MessageBoxSeen seen;
+    int ticks = 0;
+};
+BoxWatch* g_watch = nullptr;
+
+BOOL CALLBACK FindBox(HWND window, LPARAM found) {
+    if (IsWindowVisible(window) && ClassName(window) == "#32770") {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK ReadControl(HWND control, LPARAM) {
+    const std::string name = ClassName(control);
+    if (name == "Button") {
+        g_watch->seen.buttons.push_back(WindowText(control));
+    } else if (name == "Static" && GetWindowTextLengthW(control) > 0) {
+        g_watch->seen.text = WindowText(control);
+        g_watch->seen.textRect = ControlRect(control);
+    }
+    return TRUE;
+}
+
+void CALLBACK WatchForBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
+    // Ten seconds at most; the box then stays for the test's timeout to end.
+    if (box == nullptr && ++g_watch->ticks < 200) return;
+    KillTimer(nullptr, timer);
+    if (box == nullptr) return;
+    g_watch->seen.shown = true;
+    EnumChildWindows(box, ReadControl, 0);
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    g_watch->seen.pictureSaved = SaveWindowBitmap(box, g_watch->picture);
+    if (HWND button = FindWindowExW(box, nullptr, L"Button", nullptr)) {
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    }
+}
+
 }  // namespace
 
 std::string ClassName(Window window) {
@@ -236,6 +290,16 @@ bool SaveWindowBitmap(Window window, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     out << PngOfRows(pixels, width, height, stride);
     return static_cast<bool>(out);
+
+MessageBoxSeen WhileMessageBoxShown(const std::function<void()>& show, const std::string& picture) {
+    BoxWatch watch;
+    watch.picture = picture;
+    g_watch = &watch;
+    // A thread timer: the box's own message loop runs it.
+    SetTimer(nullptr, 0, 50, WatchForBox);
+    show();
+    g_watch = nullptr;
+    return watch.seen;
 }
 
 std::string ResourceString(unsigned id) {

@@ -5,6 +5,7 @@
 // layer's headers and <windows.h> both accept.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,19 @@ int ProgressBarPos(Window window, int id);
 void PressButton(Window window, int id);
 // Saves what the window shows on the screen as a PNG file.
 bool SaveWindowBitmap(Window window, const std::string& path);
+
+// What a message box of the system showed.
+struct MessageBoxSeen {
+    bool shown = false;
+    std::string text;                  // its text, as the box holds it
+    std::vector<std::string> buttons;  // the texts of its buttons
+    Rect textRect;                     // where the text stands, in the box's client area
+    bool pictureSaved = false;
+};
+// Calls `show`, which opens a message box on this thread and waits for it.
+// Once the box is up, reads it, saves its picture as a PNG file at
+// `picture` and presses its first button.
+MessageBoxSeen WhileMessageBoxShown(const std::function<void()>& show, const std::string& picture);
 
 // The program module's resources.
 std::string ResourceString(unsigned id);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+#include "base/status.h"
+
+// The operator's sentence for a failure, in the dialog's language, with the
+// path and the system's own words filled in. The core reports what went
+// wrong as a kind and its pieces; the sentences live here alone.
+std::string FailureReason(const zandrel::Status& failure);
