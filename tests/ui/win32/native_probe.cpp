@@ -290,6 +290,7 @@ bool SaveWindowBitmap(Window window, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     out << PngOfRows(pixels, width, height, stride);
     return static_cast<bool>(out);
+}
 
 MessageBoxSeen WhileMessageBoxShown(const std::function<void()>& show, const std::string& picture) {
     BoxWatch watch;
