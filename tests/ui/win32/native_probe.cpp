@@ -96,13 +96,6 @@ std::vector<unsigned char> VersionBlock() {
     return block;
 }
 
-std::wstring Widen(const std::string& text) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
 std::string WindowText(HWND window) {
     wchar_t text[4096] = {};
     return Narrow(text, GetWindowTextW(window, text, 4096));
