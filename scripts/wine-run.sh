@@ -48,6 +48,21 @@ if [ -x /usr/lib/wine/wineserver64 ]; then
   export WINESERVER=/usr/lib/wine/wineserver64
 fi
 
+# Writes one registry value of the prefix. A failure is reported with what
+# reg said, after two more tries: it has failed once in a while on a busy
+# machine, and silently, it left a test failing without a word.
+reg_add() {
+  local said attempt
+  for attempt in 1 2 3; do
+    if said=$("$wine64" reg add "$@" /f 2>&1); then
+      return 0
+    fi
+    sleep 1
+  done
+  echo "wine-run.sh: reg add $* failed: $said" >&2
+  return 1
+}
+
 ready="$WINEPREFIX/.zandrel-ready"
 if [ ! -e "$ready" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
@@ -64,7 +79,7 @@ if [ ! -e "$ready" ]; then
       if [ -f "$cjk_font" ]; then
         ln -sf "$cjk_font" "$WINEPREFIX/drive_c/windows/Fonts/wqy-microhei.ttc"
         for face in "MS Shell Dlg" "MS Shell Dlg 2" SimSun "Microsoft YaHei" Tahoma; do
-          "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
+          reg_add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei"
         done
       else
         echo "no $cjk_font: Chinese texts may show as boxes" >&2
@@ -86,8 +101,25 @@ if [ "$x_server" = 1 ]; then
   # One desktop per program: console programs of the same prefix run
   # without a display and must not own it.
   program=$(basename "$1")
-  "$wine64" reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /d "$program" /f >/dev/null 2>&1
-  "$wine64" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v "$program" /d 1024x768 /f >/dev/null 2>&1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$wine64" "$@"
+  reg_add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /d "$program"
+  reg_add 'HKCU\Software\Wine\Explorer\Desktops' /v "$program" /d 1024x768
+  # A test program prints its first line as soon as it runs, so a failure
+  # with nothing on standard output is the X server or Wine failing to start
+  # it (standard error may hold Wine's own complaints): that gets one more
+  # try, and every failure names the program and its status.
+  out=$(mktemp) err=$(mktemp)
+  trap 'rm -f "$out" "$err"' EXIT
+  for attempt in 1 2; do
+    status=0
+    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$wine64" "$@" >"$out" 2>"$err" || status=$?
+    cat "$out"
+    cat "$err" >&2
+    if [ $status -eq 0 ] || [ -s "$out" ] || [ $attempt -eq 2 ]; then
+      break
+    fi
+    echo "wine-run.sh: $program ended with status $status before printing anything; starting it once more" >&2
+  done
+  [ $status -eq 0 ] || echo "wine-run.sh: $program ended with status $status" >&2
+  exit $status
 fi
 exec "$wine64" "$@"
