@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -70,9 +71,23 @@ public:
     bool cancelled() const { return cancelled_; }
     const std::string& message() const { return message_; }
     const FailureFacts& facts() const { return facts_; }
+    // What also failed while cleaning up after this failure, if anything did.
+    const std::optional<FailureFacts>& followingFacts() const { return following_; }
 
     // The same failure told with more context: the facts stay as they are.
-    Status WithMessage(std::string message) const { return Status(std::move(message), cancelled_, facts_); }
+    Status WithMessage(std::string message) const {
+        Status told(std::move(message), cancelled_, facts_);
+        told.following_ = following_;
+        return told;
+    }
+
+    // This failure, and `later` that came of cleaning up after it (a
+    // temporary file left behind): both are told, neither is lost.
+    Status FollowedBy(const Status& later) const {
+        Status both(message_ + "; " + later.message_, cancelled_, facts_);
+        both.following_ = later.facts_;
+        return both;
+    }
 
 private:
     Status() = default;
@@ -83,6 +98,7 @@ private:
     bool cancelled_ = false;
     std::string message_;
     FailureFacts facts_;
+    std::optional<FailureFacts> following_;
 };
 
 }  // namespace zandrel

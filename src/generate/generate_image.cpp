@@ -129,7 +129,10 @@ Status GenerateImage(GenerateRequest&& request, GenerateSummary* summary) {
     Status status = Generate(request, output, produced);
     if (!status.ok()) {
         if (Status removed = output.Abandon(); !removed.ok()) {
-            return status.WithMessage(status.message() + "; " + removed.message());
+            // A stop that leaves its temporary file behind is no longer
+            // the operator's doing alone: it is reported like any failure.
+            if (status.cancelled()) return removed;
+            return status.FollowedBy(removed);
         }
         return status;
     }

@@ -92,9 +92,14 @@ std::string Filled(std::string_view sentence, const zandrel::FailureFacts& facts
 
 std::string FailureReason(const zandrel::Status& failure) {
     const zandrel::FailureFacts& facts = failure.facts();
-    std::string sentence = Filled(Sentence(facts.kind), facts);
+    std::string reason = Filled(Sentence(facts.kind), facts);
     // A failure of no known kind has only its message to tell.
     const std::string& own = facts.kind == FailureKind::Other ? failure.message() : facts.systemText;
-    if (!own.empty()) sentence += "：" + own;
-    return sentence;
+    if (!own.empty()) reason += "：" + own;
+    // A temporary file that could not be removed afterwards is said too.
+    if (const auto& following = failure.followingFacts()) {
+        reason += "\n" + Filled(Sentence(following->kind), *following);
+        if (!following->systemText.empty()) reason += "：" + following->systemText;
+    }
+    return reason;
 }

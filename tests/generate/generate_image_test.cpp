@@ -657,4 +657,58 @@ INSTANTIATE_TEST_SUITE_P(Jobs, ProgressTest, ::testing::Values(1u, 3u),
                              return "jobs_" + std::to_string(info.param);
                          });
 
+// Puts a folder with a file in it where the temporary file was, as the run
+// lets go of it, so that removing the temporary file fails.
+class TemporaryFileMadeUnremovable : public TemporaryFileObserver {
+public:
+    void Owned(const std::string& temporaryPath) override { path_ = temporaryPath; }
+    void Released() override {
+        ASSERT_EQ(std::rename(path_.c_str(), (path_ + ".moved").c_str()), 0);
+        std::filesystem::create_directory(path_);
+        std::FILE* file = std::fopen((path_ + "/keep").c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+
+private:
+    std::string path_;
+};
+
+// A temporary file that stays behind is reported beside the failure that
+// caused the cleanup, and turns a stop into a failure of its own.
+TEST_F(GenerateImageTest, TemporaryFileThatCannotBeRemovedIsReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "renames the temporary file while the run holds it open";
+#else
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped run" : "failed run");
+        std::filesystem::remove_all(TempPath());
+        std::filesystem::remove(TempPath() + ".moved");
+        const std::string a = folder_.WriteFile("src/a.bin", PatternBytes(1 << 20, 1));
+        const std::string b = folder_.WriteFile("src/b.bin", "b");
+        GenerateRequest request = Request(ImagePath(), "1.2.3.4", {{a, SourceKind::File}, {b, SourceKind::File}});
+        if (!stop) {
+            ASSERT_EQ(std::remove(b.c_str()), 0);
+        }
+        RecordingProgress progress(stop ? 8192 : UINT64_MAX);
+        request.progress = &progress;
+        TemporaryFileMadeUnremovable observer;
+        request.observer = &observer;
+        const Status status = GenerateImage(std::move(request));
+        EXPECT_FALSE(status.ok());
+        EXPECT_FALSE(status.cancelled());
+        EXPECT_THAT(status.message(), HasSubstr(TempPath()));
+        if (stop) {
+            EXPECT_EQ(status.facts().kind, zandrel::FailureKind::RemoveTemporary);
+        } else {
+            EXPECT_THAT(status.message(), HasSubstr(b));
+            ASSERT_TRUE(status.followingFacts().has_value());
+            EXPECT_EQ(status.followingFacts()->kind, zandrel::FailureKind::RemoveTemporary);
+            EXPECT_EQ(status.followingFacts()->subject, TempPath());
+        }
+        EXPECT_FALSE(PathExists(ImagePath()));
+    }
+#endif
+}
+
 }  // namespace

@@ -61,4 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
                     // A failure of no known kind tells its own message.
                     ReasonCase{{FailureKind::Other, "", ""}, "出现错误：the English message"}));
 
+// A temporary file left behind after a failure gets a sentence of its own.
+TEST(FailureReasonsTest, TemporaryFileLeftBehindIsSaidToo) {
+    const Status failure =
+        Status::Failure("cannot read", FailureFacts{FailureKind::ReadFile, "/src/app.bin", "Permission denied"})
+            .FollowedBy(Status::Failure("cannot remove", FailureFacts{FailureKind::RemoveTemporary,
+                                                                      "/out/UserApp.bintmp~", "Is a directory"}));
+    EXPECT_EQ(FailureReason(failure),
+              "无法读取文件 \"/src/app.bin\"：Permission denied\n"
+              "无法删除临时文件 \"/out/UserApp.bintmp~\"：Is a directory");
+}
+
 }  // namespace
