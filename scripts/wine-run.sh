@@ -48,16 +48,16 @@ if [ -x /usr/lib/wine/wineserver64 ]; then
   export WINESERVER=/usr/lib/wine/wineserver64
 fi
 
-# Writes one registry value of the prefix. A failure is reported with what
-# reg said, after two more tries: it has failed once in a while on a busy
-# machine, and silently, it left a test failing without a word.
+# Writes one registry value of the prefix, with two more tries; a failure
+# is reported with what reg said, never swallowed: a silent one would leave
+# a test failing without a word.
 reg_add() {
   local said attempt
   for attempt in 1 2 3; do
     if said=$("$wine64" reg add "$@" /f 2>&1); then
       return 0
     fi
-    sleep 1
+    [ $attempt -eq 3 ] || sleep 1
   done
   echo "wine-run.sh: reg add $* failed: $said" >&2
   return 1
