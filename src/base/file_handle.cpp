@@ -28,8 +28,7 @@ Status FileHandle::Close(const std::string& path) {
     if (descriptor_ < 0) return Status::Ok();
     // The descriptor is gone after a close whatever it returns; never retry.
     if (CloseDescriptor(Release()) != 0) {
-        const std::string reason = ErrnoText(errno);
-        return Status::Failure("cannot close " + Quoted(path) + ": " + reason, {FailureKind::CloseFile, path, reason});
+        return PathFailure(FailureKind::CloseFile, "close", path, ErrnoText(errno));
     }
     return Status::Ok();
 }

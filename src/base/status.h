@@ -101,4 +101,8 @@ private:
     std::optional<FailureFacts> following_;
 };
 
+// The common shape of a system call failing on one path:
+// "cannot <doing> "<path>": <reason>", with the same pieces as its facts.
+Status PathFailure(FailureKind kind, const std::string& doing, const std::string& path, const std::string& reason);
+
 }  // namespace zandrel

@@ -27,9 +27,8 @@ constexpr int kMaxLinkHops = 40;
 // many tries are far more than any real contention needs.
 constexpr int kMaxTakeAttempts = 16;
 
-Status Failure(FailureKind kind, const std::string& what, const std::string& path, int error) {
-    const std::string reason = ErrnoText(error);
-    return Status::Failure("cannot " + what + " " + Quoted(path) + ": " + reason, {kind, path, reason});
+Status Failure(FailureKind kind, const std::string& doing, const std::string& path, int error) {
+    return zandrel::PathFailure(kind, doing, path, ErrnoText(error));
 }
 
 // The file the image path names once its links are followed; a dangling

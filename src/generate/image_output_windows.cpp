@@ -22,9 +22,8 @@ constexpr int kMaxTakeAttempts = 16;
 // so a lock on the data would stop the image writer from reading it back.
 constexpr DWORD kLockOffsetHigh = 0x80000000u;
 
-Status Failure(FailureKind kind, const std::string& what, const std::string& path, DWORD error) {
-    const std::string reason = WindowsErrorText(error);
-    return Status::Failure("cannot " + what + " " + Quoted(path) + ": " + reason, {kind, path, reason});
+Status Failure(FailureKind kind, const std::string& doing, const std::string& path, DWORD error) {
+    return zandrel::PathFailure(kind, doing, path, WindowsErrorText(error));
 }
 
 struct HandleCloser {
@@ -161,9 +160,8 @@ Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
         return Failure(FailureKind::WriteImage, "empty", temporaryPath_, GetLastError());
     }
     if (const int error = file_.WriteAll(data, size); error != 0) {
-        const std::string reason = zandrel::ErrnoText(error);
-        return Status::Failure("cannot write the image into " + Quoted(temporaryPath_) + ": " + reason,
-                               {FailureKind::WriteImage, temporaryPath_, reason});
+        return zandrel::PathFailure(FailureKind::WriteImage, "write the image into", temporaryPath_,
+                                    zandrel::ErrnoText(error));
     }
     // A full disk may show only when the data leaves the cache.
     if (!FlushFileBuffers(handle)) {

@@ -14,9 +14,7 @@ using zandrel::Status;
 namespace {
 
 Status ListingFailure(const std::string& folderPath, int error) {
-    const std::string reason = zandrel::ErrnoText(error);
-    return Status::Failure("cannot list folder " + zandrel::Quoted(folderPath) + ": " + reason,
-                           {zandrel::FailureKind::ListFolder, folderPath, reason});
+    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list folder", folderPath, zandrel::ErrnoText(error));
 }
 
 ListedKind KindOfMode(mode_t mode) {

@@ -15,8 +15,7 @@ using zandrel::Status;
 namespace {
 
 Status ListingFailure(const std::string& folderPath, const std::string& reason) {
-    return Status::Failure("cannot list folder " + zandrel::Quoted(folderPath) + ": " + reason,
-                           {zandrel::FailureKind::ListFolder, folderPath, reason});
+    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list folder", folderPath, reason);
 }
 
 // The system's own words for a Win32 error code, in the active code page.

@@ -29,14 +29,14 @@ constexpr std::uint8_t kGzipHeader[] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3};
 constexpr std::size_t kGzipTrailerSize = 8;
 constexpr std::size_t kLargestBlock = std::size_t{1} << 30;
 
-Status CompressionFailure(const std::string& reason) {
-    const zandrel::FailureKind kind =
-        reason == "out of memory" ? zandrel::FailureKind::OutOfMemory : zandrel::FailureKind::Compress;
+Status CompressionFailure(const std::string& reason, zandrel::FailureKind kind = zandrel::FailureKind::Compress) {
     return Status::Failure("cannot compress the payload archive: " + reason, {kind, {}, reason});
 }
 
+Status OutOfMemory() { return CompressionFailure("out of memory", zandrel::FailureKind::OutOfMemory); }
+
 Status ZlibFailure(int code, const z_stream& stream) {
-    if (code == Z_MEM_ERROR) return CompressionFailure("out of memory");
+    if (code == Z_MEM_ERROR) return OutOfMemory();
     std::string reason = "zlib error " + std::to_string(code);
     if (stream.msg != nullptr) reason += std::string(" (") + stream.msg + ")";
     return CompressionFailure(reason);
@@ -74,7 +74,7 @@ public:
         try {
             return CompressBlock(block);
         } catch (const std::bad_alloc&) {
-            return CompressionFailure("out of memory");
+            return OutOfMemory();
         }
     }
 
@@ -157,7 +157,7 @@ public:
                 length -= take;
             }
         } catch (const std::bad_alloc&) {
-            return Fail(CompressionFailure("out of memory"));
+            return Fail(OutOfMemory());
         }
         return Status::Ok();
     }
@@ -167,7 +167,7 @@ public:
         try {
             if (Status submitted = Submit(true); !submitted.ok()) return submitted;
         } catch (const std::bad_alloc&) {
-            return Fail(CompressionFailure("out of memory"));
+            return Fail(OutOfMemory());
         }
         while (!inFlight_.empty()) {
             if (Status emitted = EmitOldest(); !emitted.ok()) return emitted;
@@ -195,7 +195,7 @@ private:
         } catch (const std::system_error& error) {
             return Fail(CompressionFailure("cannot start a thread: " + std::string(error.what())));
         } catch (const std::bad_alloc&) {
-            return Fail(CompressionFailure("out of memory"));
+            return Fail(OutOfMemory());
         }
         return Put(kGzipHeader, sizeof kGzipHeader);
     }

@@ -51,9 +51,8 @@ struct OutputSink {
         const int error = file.WriteAll(data, length);
         file.Release();
         if (error != 0) {
-            const std::string reason = zandrel::ErrnoText(error);
-            return Status::Failure("cannot write the payload archive " + Quoted(output.path) + ": " + reason,
-                                   {FailureKind::WriteTemporary, output.path, reason});
+            return zandrel::PathFailure(FailureKind::WriteTemporary, "write the payload archive", output.path,
+                                        zandrel::ErrnoText(error));
         }
         return Status::Ok();
     }
@@ -341,9 +340,8 @@ Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
     }
     zandrel::FileHandle file = zandrel::FileHandle::CreateForWriting(tempPath);
     if (!file.valid()) {
-        const std::string reason = zandrel::ErrnoText(errno);
-        return Status::Failure("cannot create the payload archive " + Quoted(tempPath) + ": " + reason,
-                               {FailureKind::CreateTemporary, tempPath, reason});
+        return zandrel::PathFailure(FailureKind::CreateTemporary, "create the payload archive", tempPath,
+                                    zandrel::ErrnoText(errno));
     }
     Status written = WritePayloadArchive(PayloadOutput{file.get(), tempPath}, versionText, std::move(entries));
     if (Status closed = file.Close(tempPath); !closed.ok() && written.ok()) return closed;

@@ -13,9 +13,8 @@ using zandrel::Status;
 
 namespace {
 
-Status FileFailure(const std::string& what, zandrel::FailureKind kind, const std::string& path, int error) {
-    const std::string reason = zandrel::ErrnoText(error);
-    return Status::Failure(what + " " + zandrel::Quoted(path) + ": " + reason, {kind, path, reason});
+Status FileFailure(zandrel::FailureKind kind, const std::string& doing, const std::string& path, int error) {
+    return zandrel::PathFailure(kind, doing, path, zandrel::ErrnoText(error));
 }
 
 Status NotRegular(const std::string& path, mode_t mode) {
@@ -33,7 +32,7 @@ Status NotRegular(const std::string& path, mode_t mode) {
 Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
-        return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+        return FileFailure(zandrel::FailureKind::ReadFile, "read the size of", path, errno);
     }
     if (!S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
     size = static_cast<std::int64_t>(st.st_size);
@@ -42,7 +41,7 @@ Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
 
 Status CheckFolder(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return FileFailure("cannot read", zandrel::FailureKind::ReadFile, path, errno);
+    if (stat(path.c_str(), &st) != 0) return FileFailure(zandrel::FailureKind::ReadFile, "read", path, errno);
     if (!S_ISDIR(st.st_mode)) {
         return Status::Failure("\"" + path + "\" is not a folder", {zandrel::FailureKind::NotFolder, path});
     }
@@ -54,10 +53,10 @@ Status SourceFile::Open(const std::string& path) {
     // O_NONBLOCK: should a FIFO have taken the file's place, opening it must
     // not wait for a writer; the check below then refuses it.
     file_ = zandrel::FileHandle(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file_.valid()) return FileFailure("cannot open", zandrel::FailureKind::OpenFile, path, errno);
+    if (!file_.valid()) return FileFailure(zandrel::FailureKind::OpenFile, "open", path, errno);
     struct stat st;
     if (fstat(file_.get(), &st) != 0) {
-        return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+        return FileFailure(zandrel::FailureKind::ReadFile, "read the size of", path, errno);
     }
     if (!S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
     return Status::Ok();
@@ -70,6 +69,6 @@ Status SourceFile::Read(char* buffer, std::size_t capacity, std::size_t& count) 
             count = static_cast<std::size_t>(got);
             return Status::Ok();
         }
-        if (errno != EINTR) return FileFailure("cannot read", zandrel::FailureKind::ReadFile, path_, errno);
+        if (errno != EINTR) return FileFailure(zandrel::FailureKind::ReadFile, "read", path_, errno);
     }
 }

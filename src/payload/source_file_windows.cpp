@@ -13,9 +13,8 @@ using zandrel::Status;
 
 namespace {
 
-Status FileFailure(const std::string& what, zandrel::FailureKind kind, const std::string& path, int error) {
-    const std::string reason = zandrel::ErrnoText(error);
-    return Status::Failure(what + " " + zandrel::Quoted(path) + ": " + reason, {kind, path, reason});
+Status FileFailure(zandrel::FailureKind kind, const std::string& doing, const std::string& path, int error) {
+    return zandrel::PathFailure(kind, doing, path, zandrel::ErrnoText(error));
 }
 
 Status NotRegular(const std::string& path, unsigned short mode) {
@@ -46,7 +45,7 @@ std::string WithoutTrailingSeparators(std::string path) {
 Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
     struct _stat64 st;
     if (_stat64(path.c_str(), &st) != 0) {
-        return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+        return FileFailure(zandrel::FailureKind::ReadFile, "read the size of", path, errno);
     }
     if (!IsRegular(st.st_mode)) return NotRegular(path, st.st_mode);
     size = static_cast<std::int64_t>(st.st_size);
@@ -56,7 +55,7 @@ Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
 Status CheckFolder(const std::string& path) {
     struct _stat64 st;
     if (_stat64(WithoutTrailingSeparators(path).c_str(), &st) != 0) {
-        return FileFailure("cannot read", zandrel::FailureKind::ReadFile, path, errno);
+        return FileFailure(zandrel::FailureKind::ReadFile, "read", path, errno);
     }
     if ((st.st_mode & _S_IFMT) != _S_IFDIR) {
         return Status::Failure("\"" + path + "\" is not a folder", {zandrel::FailureKind::NotFolder, path});
@@ -69,10 +68,10 @@ Status SourceFile::Open(const std::string& path) {
     // Binary: text mode would end the file at the first 0x1A and fold every
     // CR LF into one byte, so the data would not match the size in the header.
     file_ = zandrel::FileHandle(_open(path.c_str(), _O_RDONLY | _O_BINARY));
-    if (!file_.valid()) return FileFailure("cannot open", zandrel::FailureKind::OpenFile, path, errno);
+    if (!file_.valid()) return FileFailure(zandrel::FailureKind::OpenFile, "open", path, errno);
     struct _stat64 st;
     if (_fstat64(file_.get(), &st) != 0) {
-        return FileFailure("cannot read the size of", zandrel::FailureKind::ReadFile, path, errno);
+        return FileFailure(zandrel::FailureKind::ReadFile, "read the size of", path, errno);
     }
     if (!IsRegular(st.st_mode)) return NotRegular(path, st.st_mode);
     return Status::Ok();
@@ -82,7 +81,7 @@ Status SourceFile::Read(char* buffer, std::size_t capacity, std::size_t& count) 
     // The C runtime counts bytes in an unsigned int.
     constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
     const int got = _read(file_.get(), buffer, static_cast<unsigned int>(std::min(capacity, kMaxChunk)));
-    if (got < 0) return FileFailure("cannot read", zandrel::FailureKind::ReadFile, path_, errno);
+    if (got < 0) return FileFailure(zandrel::FailureKind::ReadFile, "read", path_, errno);
     count = static_cast<std::size_t>(got);
     return Status::Ok();
 }

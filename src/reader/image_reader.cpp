@@ -422,15 +422,11 @@ Status InspectImageFile(const std::string& path, ImageReport& report, const Payl
     };
     if (!file.valid()) {
         if (errno == EISDIR) return notRegular();
-        const std::string reason = ErrnoText(errno);
-        return Status::Failure("cannot open " + Quoted(path) + ": " + reason,
-                               {zandrel::FailureKind::OpenFile, path, reason});
+        return zandrel::PathFailure(zandrel::FailureKind::OpenFile, "open", path, ErrnoText(errno));
     }
     zandrel::FileHandle::Facts facts;
     if (!file.Examine(facts)) {
-        const std::string reason = ErrnoText(errno);
-        return Status::Failure("cannot examine " + Quoted(path) + ": " + reason,
-                               {zandrel::FailureKind::ReadFile, path, reason});
+        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "examine", path, ErrnoText(errno));
     }
     if (!facts.regularFile) return notRegular();
 
@@ -445,9 +441,7 @@ Status InspectImageFile(const std::string& path, ImageReport& report, const Payl
     std::size_t got = 0;
     int error = 0;
     if (!ReadFully(file, bytes.get(), wanted, got, error)) {
-        const std::string reason = ErrnoText(error);
-        return Status::Failure("cannot read " + Quoted(path) + ": " + reason,
-                               {zandrel::FailureKind::ReadFile, path, reason});
+        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "read", path, ErrnoText(error));
     }
     if (got < wanted && wanted == fileLength) {
         // The file shrank while it was read: judge what is there.

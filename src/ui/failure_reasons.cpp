@@ -88,18 +88,20 @@ std::string Filled(std::string_view sentence, const zandrel::FailureFacts& facts
     return text;
 }
 
+// One failure's sentence; `own` is said after a colon when there is any.
+std::string Told(const zandrel::FailureFacts& facts, const std::string& own) {
+    std::string sentence = Filled(Sentence(facts.kind), facts);
+    if (!own.empty()) sentence += "：" + own;
+    return sentence;
+}
+
 }  // namespace
 
 std::string FailureReason(const zandrel::Status& failure) {
     const zandrel::FailureFacts& facts = failure.facts();
-    std::string reason = Filled(Sentence(facts.kind), facts);
     // A failure of no known kind has only its message to tell.
-    const std::string& own = facts.kind == FailureKind::Other ? failure.message() : facts.systemText;
-    if (!own.empty()) reason += "：" + own;
+    std::string reason = Told(facts, facts.kind == FailureKind::Other ? failure.message() : facts.systemText);
     // A temporary file that could not be removed afterwards is said too.
-    if (const auto& following = failure.followingFacts()) {
-        reason += "\n" + Filled(Sentence(following->kind), *following);
-        if (!following->systemText.empty()) reason += "：" + following->systemText;
-    }
+    if (const auto& following = failure.followingFacts()) reason += "\n" + Told(*following, following->systemText);
     return reason;
 }
