@@ -15,6 +15,7 @@
 #include "image/version_text.h"
 #include "payload/path_separator.h"
 #include "payload/payload_archive.h"
+#include "payload/source_file.h"
 #include "payload/source_walk.h"
 
 using zandrel::Status;
@@ -57,10 +58,11 @@ bool PickerPath(const std::string& argument, std::string& path, std::ostream& er
 }
 
 // Each source is what it is on disk: a folder is walked, anything else is a
-// file, which the payload writer checks when it packs it.
+// file, which the payload writer checks when it packs it. Asked the way the
+// walk reads, so that a drive such as "X:" and paths past MAX_PATH count
+// as the folders they are.
 SourceKind KindOnDisk(const std::string& path) {
-    std::error_code error;
-    return fs::is_directory(PathOfText(path), error) ? SourceKind::Directory : SourceKind::File;
+    return CheckFolder(path).ok() ? SourceKind::Directory : SourceKind::File;
 }
 
 void PrintSummary(const std::string& imagePath, const GenerateSummary& summary, std::ostream& out) {

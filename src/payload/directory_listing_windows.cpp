@@ -2,13 +2,14 @@
 
 #include <windows.h>
 
-#include <io.h>
-
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
+#include <string_view>
 
 #include "base/text.h"
+#include "base/windows_error.h"
+#include "base/windows_path.h"
+#include "base/windows_text.h"
 
 using zandrel::Status;
 
@@ -18,41 +19,26 @@ Status ListingFailure(const std::string& folderPath, const std::string& reason) 
     return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list folder", folderPath, reason);
 }
 
-// The system's own words for a Win32 error code, in the active code page.
-std::string SystemErrorText(DWORD error) {
-    char* text = nullptr;
-    const DWORD length =
-        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length != 0 ? std::string(text, length) : "system error " + std::to_string(error);
-    LocalFree(text);
-    // FormatMessage ends its text with a period and a line break.
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
-        message.pop_back();
-    }
-    return message;
-}
-
-bool EndsWithSeparatorOrDrive(const std::string& path) {
-    return !path.empty() && (path.back() == '\\' || path.back() == '/' || path.back() == ':');
-}
-
-ListedKind KindOfAttributes(unsigned attributes) {
+ListedKind KindOfAttributes(DWORD attributes) {
     // Hidden and system come first: a hidden folder is not walked either.
-    if ((attributes & (_A_HIDDEN | _A_SYSTEM)) != 0) return ListedKind::Skipped;
-    if ((attributes & _A_SUBDIR) != 0) return ListedKind::Folder;
+    if ((attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) return ListedKind::Skipped;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ListedKind::Folder;
     return ListedKind::File;
 }
 
 }  // namespace
 
+// The folder is listed through its own handle: the folder identified is the
+// one listed, and one that holds nothing cannot be mistaken for one that
+// cannot be reached, as a search by pattern would.
 struct DirectoryListing::Handle {
-    intptr_t find = -1;
-    _finddata64i32_t found{};
-    // The search hands out its first entry when it starts; Next gives it first.
-    bool pending = false;
+    HANDLE folder = INVALID_HANDLE_VALUE;
+    // One batch of entries from the system, and where the next one starts.
+    alignas(LONGLONG) unsigned char batch[8192];
+    std::size_t next = 0;
+    bool batchLeft = false;
     ~Handle() {
-        if (find != -1) _findclose(find);
+        if (folder != INVALID_HANDLE_VALUE) CloseHandle(folder);
     }
 };
 
@@ -63,51 +49,62 @@ Status DirectoryListing::Open(const std::string& folderPath) {
     handle_ = std::make_unique<Handle>();
     folderPath_ = folderPath;
 
-    // "X:\" and "X:" must not become "X:\\*.*".
-    const std::string pattern = folderPath + (EndsWithSeparatorOrDrive(folderPath) ? "*.*" : "\\*.*");
-    handle_->find = _findfirst64i32(pattern.c_str(), &handle_->found);
-    // A drive's root has no "." or "..": when it is empty, the search finds
-    // nothing and fails with ENOENT, just as for a folder that is missing.
-    // Opening the folder itself tells the two apart.
-    const int findError = handle_->find == -1 ? errno : 0;
-    handle_->pending = handle_->find != -1;
-
-    HANDLE folder = CreateFileA(folderPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (folder == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return ListingFailure(folderPath, findError != 0 ? zandrel::ErrnoText(findError) : SystemErrorText(error));
+    const std::optional<std::wstring> path = zandrel::ExtendedLengthPath(folderPath);
+    if (!path) return ListingFailure(folderPath, zandrel::kPathNotInCodePage);
+    // FILE_FLAG_BACKUP_SEMANTICS lets CreateFile open a folder.
+    handle_->folder =
+        CreateFileW(path->c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle_->folder == INVALID_HANDLE_VALUE) {
+        return ListingFailure(folderPath, zandrel::WindowsErrorText(GetLastError()));
     }
     BY_HANDLE_FILE_INFORMATION info;
-    const bool examined = GetFileInformationByHandle(folder, &info);
-    const DWORD error = GetLastError();
-    CloseHandle(folder);
-    if (!examined) return ListingFailure(folderPath, SystemErrorText(error));
+    if (!GetFileInformationByHandle(handle_->folder, &info)) {
+        return ListingFailure(folderPath, zandrel::WindowsErrorText(GetLastError()));
+    }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return ListingFailure(folderPath, zandrel::ErrnoText(ENOTDIR));
     }
-    if (findError != 0 && findError != ENOENT) return ListingFailure(folderPath, zandrel::ErrnoText(findError));
     id_ = FileId{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
     return Status::Ok();
 }
 
 Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
     for (;;) {
-        if (handle_->pending) {
-            handle_->pending = false;
-        } else if (handle_->find == -1 || _findnext64i32(handle_->find, &handle_->found) != 0) {
-            // The search ends with ENOENT; anything else is a failure.
-            if (handle_->find != -1 && errno != ENOENT) return ListingFailure(folderPath_, zandrel::ErrnoText(errno));
-            done = true;
-            return Status::Ok();
+        if (!handle_->batchLeft) {
+            if (!GetFileInformationByHandleEx(handle_->folder, FileFullDirectoryInfo, handle_->batch,
+                                              sizeof handle_->batch)) {
+                const DWORD error = GetLastError();
+                // The first batch of a folder without any entry, such as an
+                // empty drive root (no "." or ".."), ends as "file not found".
+                if (error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND) {
+                    done = true;
+                    return Status::Ok();
+                }
+                return ListingFailure(folderPath_, zandrel::WindowsErrorText(error));
+            }
+            handle_->next = 0;
+            handle_->batchLeft = true;
         }
-        const char* name = handle_->found.name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        const auto* info = reinterpret_cast<const FILE_FULL_DIR_INFO*>(handle_->batch + handle_->next);
+        if (info->NextEntryOffset == 0) {
+            handle_->batchLeft = false;
+        } else {
+            handle_->next += info->NextEntryOffset;
+        }
+        const std::wstring_view name(info->FileName, info->FileNameLength / sizeof(WCHAR));
+        if (name == L"." || name == L"..") continue;
 
-        entry.name = name;
-        // The search gives no file index; the walk asks by path when it needs one.
+        std::optional<std::string> text = zandrel::TextFromWide(name);
+        if (!text) {
+            return ListingFailure(folderPath_, "the name " + zandrel::Quoted(zandrel::DisplayTextFromWide(name)) +
+                                                   " in it cannot be written in the system's code page");
+        }
+        entry.name = std::move(*text);
+        // The file index the listing gives is not asked for; the walk asks
+        // by path when it needs one.
         entry.inode = 0;
-        entry.kind = KindOfAttributes(handle_->found.attrib);
+        entry.kind = KindOfAttributes(info->FileAttributes);
         done = false;
         return Status::Ok();
     }

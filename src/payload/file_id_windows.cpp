@@ -4,6 +4,8 @@
 
 #include <io.h>
 
+#include "base/windows_path.h"
+
 namespace {
 
 std::optional<FileId> IdOfHandle(HANDLE handle) {
@@ -15,10 +17,14 @@ std::optional<FileId> IdOfHandle(HANDLE handle) {
 }  // namespace
 
 std::optional<FileId> FileIdOfPath(const std::string& path) {
+    // The extended-length path reaches the file the walk listed, also past
+    // MAX_PATH and when its name ends in a dot or a space.
+    const std::optional<std::wstring> wide = zandrel::ExtendedLengthPath(path);
+    if (!wide) return std::nullopt;
     // No access asked for and every sharing allowed: the question must not
     // fail because another process holds the file open, or lock it.
     // FILE_FLAG_BACKUP_SEMANTICS lets the same call open a folder.
-    HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE handle = CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     std::optional<FileId> id = IdOfHandle(handle);

@@ -1,63 +1,118 @@
 #include "payload/source_file.h"
 
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 #include "base/text.h"
+#include "base/windows_error.h"
+#include "base/windows_path.h"
 
 using zandrel::Status;
 
+// Files are reached by their extended-length paths (base/windows_path.h):
+// no path is too long, and a name ending in a dot or a space is read, not
+// the neighbour the usual path rules would make of it.
+
 namespace {
 
-Status FileFailure(zandrel::FailureKind kind, const std::string& doing, const std::string& path, int error) {
-    return zandrel::PathFailure(kind, doing, path, zandrel::ErrnoText(error));
+Status SystemFailure(zandrel::FailureKind kind, const std::string& doing, const std::string& path, DWORD error) {
+    return zandrel::PathFailure(kind, doing, path, zandrel::WindowsErrorText(error));
 }
 
-Status NotRegular(const std::string& path, unsigned short mode) {
-    const unsigned type = mode & _S_IFMT;
-    const char* kind = type == _S_IFDIR   ? "a folder"
-                       : type == _S_IFIFO ? "a pipe"
-                       : type == _S_IFCHR ? "a device"
-                                          : "something other";
+Status NotRegular(const std::string& path, const char* kind) {
     return Status::Failure(zandrel::Quoted(path) + " is " + kind + ", not a regular file",
                            {zandrel::FailureKind::NotRegularFile, path});
 }
 
-bool IsRegular(unsigned short mode) {
-    return (mode & _S_IFMT) == _S_IFREG;
+// Closes the handle unless it is handed on.
+class ScopedHandle {
+public:
+    ScopedHandle() = default;
+    ~ScopedHandle() {
+        if (valid()) CloseHandle(handle_);
+    }
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void Reset(HANDLE handle) {
+        if (valid()) CloseHandle(handle_);
+        handle_ = handle;
+    }
+    HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// Opens what `path` names, links followed, a folder included so that it can
+// be told apart. Every sharing is allowed: packing keeps no other program
+// from the file. Fails, naming the path, with `doing` and the system's reason.
+Status OpenPath(const std::string& path, DWORD access, DWORD flags, zandrel::FailureKind kind, const std::string& doing,
+                ScopedHandle& opened) {
+    const std::optional<std::wstring> wide = zandrel::ExtendedLengthPath(path);
+    if (!wide) return zandrel::PathFailure(kind, doing, path, zandrel::kPathNotInCodePage);
+    HANDLE handle = CreateFileW(wide->c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return SystemFailure(kind, doing, path, GetLastError());
+    opened.Reset(handle);
+    return Status::Ok();
 }
 
-// The C runtime's stat fails on a trailing separator except at a drive's
-// root, where POSIX stat takes "folder/" as the folder.
-std::string WithoutTrailingSeparators(std::string path) {
-    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/') && path[path.size() - 2] != ':') {
-        path.pop_back();
+// The size of the regular file open on `handle`; fails for anything else:
+// a pipe would hang the first read and a device would never end.
+Status RegularFileSize(HANDLE handle, const std::string& path, std::int64_t& size) {
+    switch (GetFileType(handle)) {
+        case FILE_TYPE_DISK:
+            break;
+        case FILE_TYPE_PIPE:
+            return NotRegular(path, "a pipe");
+        case FILE_TYPE_CHAR:
+            return NotRegular(path, "a device");
+        default:
+            return NotRegular(path, "something other");
     }
-    return path;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) {
+        return SystemFailure(zandrel::FailureKind::ReadFile, "read the size of", path, GetLastError());
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NotRegular(path, "a folder");
+    size = static_cast<std::int64_t>(std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow);
+    return Status::Ok();
 }
 
 }  // namespace
 
 Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
-    struct _stat64 st;
-    if (_stat64(path.c_str(), &st) != 0) {
-        return FileFailure(zandrel::FailureKind::ReadFile, "read the size of", path, errno);
+    ScopedHandle file;
+    // Reading attributes only: a file another program holds without sharing still answers.
+    if (Status opened =
+            OpenPath(path, FILE_READ_ATTRIBUTES, 0, zandrel::FailureKind::ReadFile, "read the size of", file);
+        !opened.ok()) {
+        return opened;
     }
-    if (!IsRegular(st.st_mode)) return NotRegular(path, st.st_mode);
-    size = static_cast<std::int64_t>(st.st_size);
-    return Status::Ok();
+    return RegularFileSize(file.get(), path, size);
 }
 
 Status CheckFolder(const std::string& path) {
-    struct _stat64 st;
-    if (_stat64(WithoutTrailingSeparators(path).c_str(), &st) != 0) {
-        return FileFailure(zandrel::FailureKind::ReadFile, "read", path, errno);
+    ScopedHandle folder;
+    if (Status opened = OpenPath(path, FILE_READ_ATTRIBUTES, 0, zandrel::FailureKind::ReadFile, "read", folder);
+        !opened.ok()) {
+        return opened;
     }
-    if ((st.st_mode & _S_IFMT) != _S_IFDIR) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(folder.get(), &info)) {
+        return SystemFailure(zandrel::FailureKind::ReadFile, "read", path, GetLastError());
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return Status::Failure("\"" + path + "\" is not a folder", {zandrel::FailureKind::NotFolder, path});
     }
     return Status::Ok();
@@ -65,23 +120,38 @@ Status CheckFolder(const std::string& path) {
 
 Status SourceFile::Open(const std::string& path) {
     path_ = path;
-    // Binary: text mode would end the file at the first 0x1A and fold every
-    // CR LF into one byte, so the data would not match the size in the header.
-    file_ = zandrel::FileHandle(_open(path.c_str(), _O_RDONLY | _O_BINARY));
-    if (!file_.valid()) return FileFailure(zandrel::FailureKind::OpenFile, "open", path, errno);
-    struct _stat64 st;
-    if (_fstat64(file_.get(), &st) != 0) {
-        return FileFailure(zandrel::FailureKind::ReadFile, "read the size of", path, errno);
+    ScopedHandle file;
+    if (Status opened =
+            OpenPath(path, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN, zandrel::FailureKind::OpenFile, "open", file);
+        !opened.ok()) {
+        return opened;
     }
-    if (!IsRegular(st.st_mode)) return NotRegular(path, st.st_mode);
+    // Also when the file was swapped for something else after its size was taken.
+    std::int64_t size = 0;
+    if (Status regular = RegularFileSize(file.get(), path, size); !regular.ok()) return regular;
+    // The descriptor owns the handle from here on and closes it. Reads go
+    // to the handle itself, in binary: nothing is translated.
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        return zandrel::PathFailure(zandrel::FailureKind::OpenFile, "open", path, zandrel::ErrnoText(errno));
+    }
+    file.Release();
+    file_ = zandrel::FileHandle(descriptor);
     return Status::Ok();
 }
 
 Status SourceFile::Read(char* buffer, std::size_t capacity, std::size_t& count) {
-    // The C runtime counts bytes in an unsigned int.
+    // The system counts bytes in a DWORD.
     constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
-    const int got = _read(file_.get(), buffer, static_cast<unsigned int>(std::min(capacity, kMaxChunk)));
-    if (got < 0) return FileFailure(zandrel::FailureKind::ReadFile, "read", path_, errno);
-    count = static_cast<std::size_t>(got);
+    // The C runtime may end the process on a descriptor that is not open.
+    if (!file_.valid()) {
+        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "read", path_, zandrel::ErrnoText(EBADF));
+    }
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file_.get()));
+    DWORD got = 0;
+    if (!ReadFile(handle, buffer, static_cast<DWORD>(std::min(capacity, kMaxChunk)), &got, nullptr)) {
+        return SystemFailure(zandrel::FailureKind::ReadFile, "read", path_, GetLastError());
+    }
+    count = got;
     return Status::Ok();
 }

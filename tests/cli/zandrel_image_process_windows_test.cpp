@@ -1,5 +1,5 @@
 // zandrel-image.exe as separate processes on Windows: two runs on one image
-// path, and a run stopped from the console.
+// path, a run stopped from the console, and a drive's root as the source.
 #include <windows.h>
 
 #include <gmock/gmock.h>
@@ -11,12 +11,14 @@
 #include <string>
 #include <thread>
 
-#include "reader/image_bytes.h"
+#include "payload/mapped_drive_windows.h"
 #include "payload/temp_folder.h"
+#include "reader/image_bytes.h"
 
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
 
 struct Child {
     PROCESS_INFORMATION process{};
@@ -128,6 +130,28 @@ TEST_F(ProcessWindowsTest, CtrlBreakRemovesTheTemporaryFileAndLeavesTheImageAsIt
     EXPECT_EQ(Wait(run), 128u + 21u);
     EXPECT_FALSE(PathExists(Temporary()));
     EXPECT_EQ(ReadBytes(Image()), "the image that stands");
+}
+
+TEST(ProcessWindowsDriveTest, DriveRootAsSourceWalksTheRoot) {
+    TempFolder folder;
+    folder.WriteFile("drive/top.txt", "top");
+    folder.WriteFile("drive/sub/low.txt", "low");
+    const MappedDrive drive(folder.Path("drive"));
+    ASSERT_TRUE(drive.mapped()) << GetLastError();
+    const std::string image = folder.Path("UserApp.bin");
+
+    // Unquoted: a quote after a backslash would be taken as part of the text.
+    for (const std::string& source : {drive.device(), drive.root(), drive.device() + "/"}) {
+        SCOPED_TRACE(source);
+        Child run;
+        Start(run, "create -o \"" + image + "\" " + source, folder.Path("run.err"));
+        ASSERT_EQ(Wait(run), 0u) << ReadBytes(run.errPath);
+        const ImageReport report = InspectBytes(ReadBytes(image));
+        EXPECT_TRUE(report.sound());
+        std::vector<std::string> names;
+        for (const PayloadEntryInfo& entry : report.payload.entries) names.push_back(entry.name);
+        EXPECT_THAT(names, UnorderedElementsAre("./user_ver", "/top.txt", "/sub/low.txt"));
+    }
 }
 
 }  // namespace

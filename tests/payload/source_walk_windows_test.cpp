@@ -1,7 +1,6 @@
 // The walk and the writer on Windows: attributes, backslash paths, drive
 // roots and names outside the legacy code pages. Runs under Wine too.
 #include <windows.h>
-#include <winioctl.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +17,8 @@
 
 #include "archive_reader.h"
 #include "base/text.h"
+#include "base/windows_error.h"
+#include "mapped_drive_windows.h"
 #include "payload/file_id.h"
 #include "payload/payload_archive.h"
 #include "payload/source_walk.h"
@@ -35,8 +36,42 @@ using ::testing::UnorderedElementsAreArray;
 
 using Record = std::pair<std::string, std::string>;  // sourcePath, archiveName
 
-// A fresh folder under the system's temporary folder, built with the same A
-// functions the walk uses, removed with everything in it at the end.
+// The form of `path` that Windows takes as it is: no length limit, and a
+// name that ends in a dot or a space stays as it is. `path` is absolute,
+// with single backslashes. Written here apart from the code under test.
+std::wstring Verbatim(const std::string& path) {
+    std::wstring wide(path.size(), L'\0');
+    wide.resize(MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(),
+                                    static_cast<int>(wide.size())));
+    return L"\\\\?\\" + wide;
+}
+
+// Removes `path` and everything below it, whatever the length of the paths
+// and the names in them.
+void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = path + L"\\" + name;
+            // Read-only files would stop the removal.
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                RemoveTree(child);
+            } else {
+                DeleteFileW(child.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+// A fresh folder under the system's temporary folder, built with the
+// system's own calls on paths taken as they are, removed with everything in
+// it at the end.
 class WindowsTempFolder {
 public:
     WindowsTempFolder() {
@@ -47,14 +82,7 @@ public:
                 std::to_string(++counter);
         EXPECT_TRUE(CreateDirectoryA(path_.c_str(), nullptr)) << path_ << ": " << GetLastError();
     }
-    ~WindowsTempFolder() {
-        // Read-only files would stop the removal.
-        std::error_code error;
-        for (const auto& child : std::filesystem::recursive_directory_iterator(path_, error)) {
-            SetFileAttributesW(child.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-        }
-        std::filesystem::remove_all(path_, error);
-    }
+    ~WindowsTempFolder() { RemoveTree(Verbatim(path_)); }
     WindowsTempFolder(const WindowsTempFolder&) = delete;
     WindowsTempFolder& operator=(const WindowsTempFolder&) = delete;
 
@@ -66,7 +94,7 @@ public:
         for (std::size_t end = 0; end != std::string::npos;) {
             end = relative.find('\\', end + 1);
             const std::string folder = Path(relative.substr(0, end));
-            if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+            if (!CreateDirectoryW(Verbatim(folder).c_str(), nullptr)) {
                 EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << folder;
             }
         }
@@ -76,8 +104,8 @@ public:
     std::string WriteFile(const std::string& relative, const std::string& bytes) const {
         if (const auto slash = relative.rfind('\\'); slash != std::string::npos) MakeFolder(relative.substr(0, slash));
         const std::string path = Path(relative);
-        HANDLE file =
-            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileW(Verbatim(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         EXPECT_NE(file, INVALID_HANDLE_VALUE) << path << ": " << GetLastError();
         DWORD written = 0;
         EXPECT_TRUE(::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
@@ -87,107 +115,12 @@ public:
     }
 
     void SetAttributes(const std::string& relative, DWORD attributes) const {
-        EXPECT_TRUE(SetFileAttributesA(Path(relative).c_str(), attributes)) << relative << ": " << GetLastError();
+        EXPECT_TRUE(SetFileAttributesW(Verbatim(Path(relative)).c_str(), attributes))
+            << relative << ": " << GetLastError();
     }
 
 private:
     std::string path_;
-};
-
-// Makes a free drive letter name the folder `target` for the life of the
-// object, as `subst` does.
-//
-// On Windows DefineDosDeviceA does that. Wine 8 accepts DefineDosDeviceA but
-// its file access does not follow the link: a Wine drive is a symbolic link
-// in the prefix's dosdevices folder ($WINEPREFIX/dosdevices/q: -> a Unix
-// folder). Its mount manager makes and removes those links on request, as
-// winecfg does, through the Wine-only IOCTL_MOUNTMGR_DEFINE_UNIX_DRIVE; the
-// Unix path of the folder comes from wine_get_unix_file_name, whose presence
-// in kernel32 tells Wine from Windows.
-class MappedDrive {
-public:
-    explicit MappedDrive(std::string target) : target_(std::move(target)) {
-        const std::optional<std::string> unixPath = WineUnixPath();
-        wine_ = unixPath.has_value();
-        const DWORD used = GetLogicalDrives();
-        for (char letter = 'Q'; letter <= 'Z' && device_.empty(); ++letter) {
-            if ((used & (1u << (letter - 'A'))) != 0) continue;
-            const std::string device = std::string(1, letter) + ":";
-            if (wine_ ? DefineWineDrive(letter, unixPath) : DefineDosDeviceA(0, device.c_str(), target_.c_str())) {
-                device_ = device;
-            }
-        }
-    }
-    ~MappedDrive() {
-        if (device_.empty()) return;
-        if (wine_) {
-            DefineWineDrive(device_[0], std::nullopt);
-        } else {
-            DefineDosDeviceA(DDD_REMOVE_DEFINITION, device_.c_str(), target_.c_str());
-        }
-    }
-    MappedDrive(const MappedDrive&) = delete;
-    MappedDrive& operator=(const MappedDrive&) = delete;
-
-    bool mapped() const { return !device_.empty(); }
-    // "Q:\", the root of the drive.
-    std::string root() const { return device_ + "\\"; }
-
-private:
-    // Wine's include/ddk/mountmgr.h, as of Wine 8.
-    struct WineUnixDrive {
-        ULONG size;
-        ULONG type;
-        ULONG fsType;
-        DWORD serial;
-        ULONGLONG unixDevice;
-        WCHAR letter;
-        USHORT mountPointOffset;  // of a NUL-terminated Unix path after the struct
-        USHORT deviceOffset;
-        USHORT labelOffset;
-    };
-    static constexpr DWORD kDefineUnixDrive =
-        CTL_CODE(0x6D /* MOUNTMGRCONTROLTYPE */, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
-
-    // The Unix path of `target_` under Wine; none on Windows.
-    std::optional<std::string> WineUnixPath() const {
-        using UnixFileName = char*(CDECL*)(const WCHAR*);
-        const auto unixFileName = reinterpret_cast<UnixFileName>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-        if (unixFileName == nullptr) return std::nullopt;
-        const std::wstring wide = std::filesystem::path(target_).wstring();
-        char* path = unixFileName(wide.c_str());
-        if (path == nullptr) return std::nullopt;
-        std::string unixPath = path;
-        HeapFree(GetProcessHeap(), 0, path);
-        return unixPath;
-    }
-
-    // Points the drive at `mountPoint`, or removes it when there is none.
-    static bool DefineWineDrive(char letter, const std::optional<std::string>& mountPoint) {
-        std::vector<char> buffer(sizeof(WineUnixDrive) + (mountPoint ? mountPoint->size() + 1 : 0));
-        WineUnixDrive drive{};
-        drive.size = static_cast<ULONG>(buffer.size());
-        drive.type = mountPoint ? DRIVE_FIXED : DRIVE_NO_ROOT_DIR;
-        drive.letter = static_cast<WCHAR>(letter - 'A' + 'a');
-        if (mountPoint) {
-            drive.mountPointOffset = sizeof drive;
-            std::copy(mountPoint->begin(), mountPoint->end(), buffer.begin() + sizeof drive);
-        }
-        std::memcpy(buffer.data(), &drive, sizeof drive);
-        HANDLE manager = CreateFileA("\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (manager == INVALID_HANDLE_VALUE) return false;
-        DWORD returned = 0;
-        const bool done =
-            DeviceIoControl(manager, kDefineUnixDrive, buffer.data(), drive.size, nullptr, 0, &returned, nullptr);
-        CloseHandle(manager);
-        return done;
-    }
-
-    std::string target_;
-    std::string device_;
-    bool wine_ = false;
 };
 
 std::vector<Record> Records(const std::vector<SourceEntry>& entries) {
@@ -323,19 +256,26 @@ TEST_F(WindowsWalkTest, BackslashPathsGiveSlashSeparatedNames) {
     }
 }
 
-TEST_F(WindowsWalkTest, DriveRootWalksWithAnEmptyPrefix) {
+TEST_F(WindowsWalkTest, DriveRootWalksTheRootWhateverTheDrivesCurrentFolder) {
     temp_.WriteFile("drive\\top.txt", "top");
     temp_.WriteFile("drive\\sub\\low.txt", "low");
     const MappedDrive drive(temp_.Path("drive"));
     ASSERT_TRUE(drive.mapped()) << GetLastError();
-    const std::string root = drive.root();
+    // As after the open-file dialog picked a file in "sub": the drive's
+    // current folder is no longer its root.
+    const CurrentFolder current(drive.root() + "sub");
+    ASSERT_TRUE(current.changed()) << GetLastError();
 
-    std::vector<SourceEntry> entries = Collect({{root, SourceKind::Directory}});
+    // "Q:" as the folder picker gives a drive's root, "Q:\" as typed.
+    for (const std::string& root : {drive.device(), drive.root()}) {
+        SCOPED_TRACE(root);
+        std::vector<SourceEntry> entries = Collect({{root, SourceKind::Directory}});
 
-    EXPECT_THAT(Records(entries), UnorderedElementsAre(Pair(root + "\\top.txt", "/top.txt"),
-                                                       Pair(root + "\\sub\\low.txt", "/sub/low.txt")));
-    EXPECT_THAT(PackAndReadBack(temp_, std::move(entries)),
-                UnorderedElementsAre(Pair("/top.txt", "top"), Pair("/sub/low.txt", "low")));
+        EXPECT_THAT(Records(entries), UnorderedElementsAre(Pair(root + "\\top.txt", "/top.txt"),
+                                                           Pair(root + "\\sub\\low.txt", "/sub/low.txt")));
+        EXPECT_THAT(PackAndReadBack(temp_, std::move(entries)),
+                    UnorderedElementsAre(Pair("/top.txt", "top"), Pair("/sub/low.txt", "low")));
+    }
 }
 
 TEST_F(WindowsWalkTest, EmptyDriveRootGivesNoRecords) {
@@ -344,7 +284,89 @@ TEST_F(WindowsWalkTest, EmptyDriveRootGivesNoRecords) {
     const MappedDrive drive(temp_.Path("empty"));
     ASSERT_TRUE(drive.mapped()) << GetLastError();
 
-    EXPECT_THAT(Collect({{drive.root(), SourceKind::Directory}}), IsEmpty());
+    for (const std::string& root : {drive.device(), drive.root()}) {
+        SCOPED_TRACE(root);
+        EXPECT_THAT(Collect({{root, SourceKind::Directory}}), IsEmpty());
+    }
+}
+
+// A folder path of exactly `length` characters: `base` and names of at
+// most 40 characters below it.
+std::string DeepFolderPath(const std::string& base, std::size_t length) {
+    std::string path = base;
+    while (path.size() < length) {
+        const std::size_t left = length - path.size();  // a separator and a name
+        // Never leave room for a separator alone.
+        const std::size_t name = left <= 41 ? left - 1 : left - 41 >= 2 ? 40 : 38;
+        path += "\\" + std::string(name, 'd');
+    }
+    return path;
+}
+
+TEST_F(WindowsWalkTest, FoldersPastTheLegacyPathLimitArePackedWhole) {
+    // MAX_PATH is 260 characters, the terminating zero included. From 257 a
+    // folder's pattern "folder\*.*" passes it; from 250 the paths of the
+    // files inside it do.
+    for (const std::size_t length : {250, 256, 257, 260, 300}) {
+        // The deep folder as the item itself, and below a walked item.
+        for (const std::size_t depthBelowItem : {0, 60}) {
+            SCOPED_TRACE("folder of " + std::to_string(length) + " characters, " + std::to_string(depthBelowItem) +
+                         " below the item");
+            const std::string base =
+                temp_.MakeFolder("case-" + std::to_string(length) + "-" + std::to_string(depthBelowItem));
+            const std::string item = DeepFolderPath(base, length - depthBelowItem);
+            const std::string deep = DeepFolderPath(item, length);
+            ASSERT_EQ(deep.size(), length);
+            const auto relative = [this](const std::string& path) { return path.substr(temp_.path().size() + 1); };
+            temp_.WriteFile(relative(item + "\\top.bin"), "top " + item);
+            temp_.WriteFile(relative(deep + "\\f.bin"), "f " + deep);
+            temp_.WriteFile(relative(deep + "\\inner\\g.bin"), "g " + deep);
+            std::string deepName = BaseName(item) + deep.substr(item.size());
+            std::replace(deepName.begin(), deepName.end(), '\\', '/');
+
+            std::vector<SourceEntry> entries = Collect({{item, SourceKind::Directory}});
+
+            EXPECT_THAT(PackAndReadBack(temp_, std::move(entries)),
+                        UnorderedElementsAre(Pair(BaseName(item) + "/top.bin", "top " + item),
+                                             Pair(deepName + "/f.bin", "f " + deep),
+                                             Pair(deepName + "/inner/g.bin", "g " + deep)));
+        }
+    }
+}
+
+TEST_F(WindowsWalkTest, NamesEndingInADotOrASpaceArePackedWithTheirOwnBytes) {
+    // Names a Linux share or an archive can bring. The system's path rules
+    // drop trailing dots and spaces, which would read each of these as its
+    // neighbour without them.
+    const std::pair<std::string, std::string> files[] = {
+        {"a", "plain a"},
+        {"a.", "a and a dot"},
+        {"c", "plain c"},
+        {"c..", "c and two dots"},
+        {"b", "plain b"},
+        {"b ", "b and a space"},
+        {"d", "plain d"},
+        {"d. .", "d, a dot, a space, a dot"},
+        {"sub\\in.txt", "in the plain folder"},
+        {"sub.\\in.txt", "in the folder with a dot"},
+        {"sub \\in.txt", "in the folder with a space"},
+    };
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const auto& [name, bytes] : files) {
+        temp_.WriteFile("pkg\\" + name, bytes);
+        std::string archiveName = "pkg/" + name;
+        std::replace(archiveName.begin(), archiveName.end(), '\\', '/');
+        expected.emplace_back(archiveName, bytes);
+    }
+    // Items of the list whose own names end in a dot.
+    expected.emplace_back("a.", "a and a dot");
+    expected.emplace_back("sub./in.txt", "in the folder with a dot");
+
+    std::vector<SourceEntry> entries = Collect({{temp_.Path("pkg"), SourceKind::Directory},
+                                                {temp_.Path("pkg\\a."), SourceKind::File},
+                                                {temp_.Path("pkg\\sub."), SourceKind::Directory}});
+
+    EXPECT_THAT(PackAndReadBack(temp_, std::move(entries)), UnorderedElementsAreArray(expected));
 }
 
 TEST_F(WindowsWalkTest, NameOutsideTheLegacyCodePageIsPackedIntact) {
@@ -364,12 +386,14 @@ TEST_F(WindowsWalkTest, NameOutsideTheLegacyCodePageIsPackedIntact) {
 TEST_F(WindowsWalkTest, ExcludedFileIsFoundWithoutAnInodeFromTheListing) {
     temp_.WriteFile("pkg\\keep.txt", "keep");
     const std::string own = temp_.WriteFile("pkg\\image.bintmp~", "own");
+    // Another file, though the system's path rules would read its name as the excluded one's.
+    temp_.WriteFile("pkg\\image.bintmp~.", "not own");
     WalkOptions options;
     options.excludedFile = FileIdOfPath(own);
     ASSERT_TRUE(options.excludedFile.has_value());
 
     EXPECT_THAT(ArchiveNames(Collect({{temp_.Path("pkg"), SourceKind::Directory}}, options)),
-                ElementsAre("pkg/keep.txt"));
+                UnorderedElementsAre("pkg/keep.txt", "pkg/image.bintmp~."));
 }
 
 TEST_F(WindowsWalkTest, ArchiveRefusesToPackItself) {
@@ -381,18 +405,49 @@ TEST_F(WindowsWalkTest, ArchiveRefusesToPackItself) {
     EXPECT_THAT(written.message(), HasSubstr("is the payload archive being written"));
 }
 
+TEST_F(WindowsWalkTest, FileThatCannotBeReadIsNamedWithTheSystemsReason) {
+    const std::string locked = temp_.WriteFile("locked.bin", "locked");
+    const std::string missing = temp_.Path("missing.bin");
+    // Another program holds it open without sharing: the C runtime would
+    // call that "Permission denied".
+    HANDLE holder = CreateFileW(Verbatim(locked).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
+    struct Case {
+        std::string path;
+        zandrel::FailureKind kind;
+        std::string doing;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {locked, zandrel::FailureKind::OpenFile, "open", zandrel::WindowsErrorText(ERROR_SHARING_VIOLATION)},
+        {missing, zandrel::FailureKind::ReadFile, "read the size of", zandrel::WindowsErrorText(ERROR_FILE_NOT_FOUND)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Status status =
+            WritePayloadArchive(temp_.Path("payload.tar.gz").c_str(), "1", {{c.path, "x.bin", SourceKind::File}});
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.message(), "cannot " + c.doing + " " + zandrel::Quoted(c.path) + ": " + c.reason);
+        EXPECT_EQ(status.facts().kind, c.kind);
+        EXPECT_EQ(status.facts().systemText, c.reason);
+    }
+    CloseHandle(holder);
+}
+
 TEST_F(WindowsWalkTest, FolderThatCannotBeListedIsNamedWithTheReason) {
     temp_.WriteFile("file.txt", "x");
-    const std::pair<std::string, int> cases[] = {
-        {temp_.Path("missing"), ENOENT},
-        {temp_.Path("file.txt"), ENOTDIR},
+    // The system's own words, as it gives them for each case.
+    const std::pair<std::string, std::string> cases[] = {
+        {temp_.Path("missing"), zandrel::WindowsErrorText(ERROR_FILE_NOT_FOUND)},
+        {temp_.Path("missing\\below"), zandrel::WindowsErrorText(ERROR_PATH_NOT_FOUND)},
+        {temp_.Path("file.txt"), zandrel::ErrnoText(ENOTDIR)},
     };
-    for (const auto& [path, error] : cases) {
+    for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
         std::vector<SourceEntry> entries;
         const Status status = ExpandDirectory(path, "x", entries);
         ASSERT_FALSE(status.ok());
-        EXPECT_EQ(status.message(), "cannot list folder " + zandrel::Quoted(path) + ": " + zandrel::ErrnoText(error));
+        EXPECT_EQ(status.message(), "cannot list folder " + zandrel::Quoted(path) + ": " + reason);
     }
 }
 
