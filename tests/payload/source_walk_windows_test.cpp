@@ -1,5 +1,6 @@
 // The walk and the writer on Windows: attributes, backslash paths, drive
-// roots and names outside the legacy code pages. Runs under Wine too.
+// roots, paths past MAX_PATH, names ending in a dot or a space and names
+// outside the legacy code pages. Runs under Wine too.
 #include <windows.h>
 
 #include <gmock/gmock.h>
@@ -7,11 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
