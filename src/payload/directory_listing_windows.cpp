@@ -14,8 +14,8 @@ using zandrel::Status;
 
 namespace {
 
-Status ListingFailure(const std::string& folderPath, const std::string& reason) {
-    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list folder", folderPath, reason);
+Status ListingFailure(const std::string& folderPath, const zandrel::SystemError& error) {
+    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list folder", folderPath, error);
 }
 
 // The system's own words for a Win32 error code, in the active code page.
@@ -31,6 +31,10 @@ std::string SystemErrorText(DWORD error) {
         message.pop_back();
     }
     return message;
+}
+
+zandrel::SystemError WindowsSystemError(DWORD error) {
+    return zandrel::SystemError(zandrel::ErrorSource::Windows, error, SystemErrorText(error));
 }
 
 bool EndsWithSeparatorOrDrive(const std::string& path) {
@@ -76,17 +80,17 @@ Status DirectoryListing::Open(const std::string& folderPath) {
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        return ListingFailure(folderPath, findError != 0 ? zandrel::ErrnoText(findError) : SystemErrorText(error));
+        return ListingFailure(folderPath, findError != 0 ? zandrel::ErrnoError(findError) : WindowsSystemError(error));
     }
     BY_HANDLE_FILE_INFORMATION info;
     const bool examined = GetFileInformationByHandle(folder, &info);
     const DWORD error = GetLastError();
     CloseHandle(folder);
-    if (!examined) return ListingFailure(folderPath, SystemErrorText(error));
+    if (!examined) return ListingFailure(folderPath, WindowsSystemError(error));
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        return ListingFailure(folderPath, zandrel::ErrnoText(ENOTDIR));
+        return ListingFailure(folderPath, zandrel::ErrnoError(ENOTDIR));
     }
-    if (findError != 0 && findError != ENOENT) return ListingFailure(folderPath, zandrel::ErrnoText(findError));
+    if (findError != 0 && findError != ENOENT) return ListingFailure(folderPath, zandrel::ErrnoError(findError));
     id_ = FileId{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
     return Status::Ok();
 }
@@ -97,7 +101,7 @@ Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
             handle_->pending = false;
         } else if (handle_->find == -1 || _findnext64i32(handle_->find, &handle_->found) != 0) {
             // The search ends with ENOENT; anything else is a failure.
-            if (handle_->find != -1 && errno != ENOENT) return ListingFailure(folderPath_, zandrel::ErrnoText(errno));
+            if (handle_->find != -1 && errno != ENOENT) return ListingFailure(folderPath_, zandrel::ErrnoError(errno));
             done = true;
             return Status::Ok();
         }
