@@ -173,15 +173,13 @@ TEST_P(MessageBoxPlacementTest, BoxOpensInTheMiddleOfItsOwnerAndOnTheScreen) {
     ExpectInside(box, test_backend::WorkArea());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reasons, MessageBoxPlacementTest,
-    testing::Values(BoxCase{"without_reason", ""}, BoxCase{"short_reason", "内存不足"},
-                    // Names without blanks or hyphens, where no line may end on its own.
-                    BoxCase{"path_wider_than_the_screen",
-                            "无法写入镜像文件 \"C:\\Users\\operator\\FirmwareReleases\\CandidatesForTheFieldTest\\"
-                            "BuildOutputFolderWithAVeryLongNameIndeed\\AnotherLevelOfFoldersBelowIt\\"
-                            "UserApplicationImageForTheProductionLine.bin\"：拒绝访问"}),
-    [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Reasons, MessageBoxPlacementTest,
+                         testing::Values(BoxCase{"without_reason", ""}, BoxCase{"short_reason", "内存不足"},
+                                         // A name longer than the screen is wide, where no line may end on its own.
+                                         BoxCase{"path_wider_than_the_screen",
+                                                 "无法写入镜像文件 \"C:\\Users\\operator\\" + std::string(150, 'A') +
+                                                     "\\UserApp.bin\"：没有访问权限"}),
+                         [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 // The backend's own progress window over a dialog off the middle of the
 // screen. The work holds until the window has been seen.
