@@ -28,7 +28,7 @@ Status FileHandle::Close(const std::string& path) {
     if (descriptor_ < 0) return Status::Ok();
     // The descriptor is gone after a close whatever it returns; never retry.
     if (CloseDescriptor(Release()) != 0) {
-        return PathFailure(FailureKind::CloseFile, "close", path, ErrnoText(errno));
+        return PathFailure(FailureKind::CloseFile, "close", path, ErrnoError(errno));
     }
     return Status::Ok();
 }

@@ -42,15 +42,43 @@ enum class FailureKind {
     CloseFile,           // subject: the file; system text
 };
 
+// Where an error code comes from. A Windows program meets both: the C
+// runtime reports through errno, the system's own calls through their
+// error codes (GetLastError).
+enum class ErrorSource {
+    None,     // words alone, such as a library's
+    Errno,    // the C library's errno values, as this system defines them
+    Windows,  // Windows error codes
+};
+
+// An error as the system reported it: its code, by which the dialog picks
+// words of its own for the common causes, and the system's own words,
+// which the command-line tool prints and the dialog keeps for the rest.
+struct SystemError {
+    SystemError() = default;
+    // Words that come without a code.
+    SystemError(std::string text) : text(std::move(text)) {}
+    SystemError(const char* text) : text(text) {}
+    SystemError(ErrorSource source, std::uint32_t code, std::string text)
+        : source(source), code(code), text(std::move(text)) {}
+
+    ErrorSource source = ErrorSource::None;
+    std::uint32_t code = 0;
+    std::string text;
+};
+
+// An errno value with the system's words for it.
+SystemError ErrnoError(int error);
+
 // The pieces a sentence about a failure is made of.
 struct FailureFacts {
-    FailureFacts(FailureKind kind = FailureKind::Other, std::string subject = {}, std::string systemText = {},
+    FailureFacts(FailureKind kind = FailureKind::Other, std::string subject = {}, SystemError error = {},
                  std::array<std::int64_t, 2> figures = {})
-        : kind(kind), subject(std::move(subject)), systemText(std::move(systemText)), figures(figures) {}
+        : kind(kind), subject(std::move(subject)), error(std::move(error)), figures(figures) {}
 
     FailureKind kind = FailureKind::Other;
-    std::string subject;     // the path the failure is about
-    std::string systemText;  // the system's (or a library's) own words for the error
+    std::string subject;  // the path the failure is about
+    SystemError error;    // what the system (or a library) reported, if anything
     std::array<std::int64_t, 2> figures = {};
 };
 
@@ -102,7 +130,7 @@ private:
 };
 
 // The common shape of a system call failing on one path:
-// "cannot <doing> "<path>": <reason>", with the same pieces as its facts.
-Status PathFailure(FailureKind kind, const std::string& doing, const std::string& path, const std::string& reason);
+// "cannot <doing> "<path>": <the system's words>", with the same pieces as its facts.
+Status PathFailure(FailureKind kind, const std::string& doing, const std::string& path, const SystemError& error);
 
 }  // namespace zandrel

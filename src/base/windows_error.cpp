@@ -19,4 +19,8 @@ std::string WindowsErrorText(unsigned long code) {
     return message;
 }
 
+SystemError WindowsError(unsigned long code) {
+    return SystemError(ErrorSource::Windows, static_cast<std::uint32_t>(code), WindowsErrorText(code));
+}
+
 }  // namespace zandrel

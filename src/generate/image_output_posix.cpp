@@ -16,7 +16,7 @@ using zandrel::Status;
 
 namespace {
 
-using zandrel::ErrnoText;
+using zandrel::ErrnoError;
 using zandrel::FailureKind;
 using zandrel::Quoted;
 
@@ -28,7 +28,7 @@ constexpr int kMaxLinkHops = 40;
 constexpr int kMaxTakeAttempts = 16;
 
 Status Failure(FailureKind kind, const std::string& doing, const std::string& path, int error) {
-    return zandrel::PathFailure(kind, doing, path, ErrnoText(error));
+    return zandrel::PathFailure(kind, doing, path, ErrnoError(error));
 }
 
 // The file the image path names once its links are followed; a dangling
@@ -124,9 +124,9 @@ Status CheckTarget(const std::string& target, bool& existed, struct stat& info) 
     // O_NONBLOCK: a FIFO at the image path must fail here, not wait for a reader.
     const zandrel::FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.valid()) {
-        const std::string reason = ErrnoText(errno);
-        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + reason,
-                               {FailureKind::OpenImage, target, reason});
+        const zandrel::SystemError error = ErrnoError(errno);
+        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + error.text,
+                               {FailureKind::OpenImage, target, error});
     }
     if (::fstat(file.get(), &info) != 0) {
         return Failure(FailureKind::OpenImage, "examine the image file", target, errno);
@@ -193,9 +193,10 @@ Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
 Status ImageOutput::Commit() {
     if (observer_ != nullptr) observer_->Released();
     if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
-        const std::string reason = ErrnoText(errno);
-        return Status::Failure("cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " + reason,
-                               {FailureKind::ReplaceImage, targetPath_, reason});
+        const zandrel::SystemError error = ErrnoError(errno);
+        return Status::Failure(
+            "cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " + error.text,
+            {FailureKind::ReplaceImage, targetPath_, error});
     }
     // Only now may another run take the name: it finds no file, or a new one.
     const Status closed = file_.Close(targetPath_);

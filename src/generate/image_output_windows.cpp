@@ -12,7 +12,7 @@ namespace {
 
 using zandrel::FailureKind;
 using zandrel::Quoted;
-using zandrel::WindowsErrorText;
+using zandrel::WindowsError;
 
 constexpr char kTemporarySuffix[] = "tmp~";
 // A rival run may rename the file away between our open and our lock; so
@@ -23,7 +23,7 @@ constexpr int kMaxTakeAttempts = 16;
 constexpr DWORD kLockOffsetHigh = 0x80000000u;
 
 Status Failure(FailureKind kind, const std::string& doing, const std::string& path, DWORD error) {
-    return zandrel::PathFailure(kind, doing, path, WindowsErrorText(error));
+    return zandrel::PathFailure(kind, doing, path, WindowsError(error));
 }
 
 struct HandleCloser {
@@ -113,18 +113,20 @@ Status CheckTarget(const std::string& target, bool& existed) {
         return Status::Failure("the image path " + Quoted(target) + " names a folder, not a file",
                                {FailureKind::ImageNotFile, target});
     }
-    // Said plainly, also where the system lets an administrator write it anyway.
+    // Said plainly, also where the system lets an administrator write it
+    // anyway. Not every system has words of its own for this code.
     if (attributes & FILE_ATTRIBUTE_READONLY) {
-        const std::string reason = WindowsErrorText(ERROR_ACCESS_DENIED) + " (the file is read-only)";
-        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + reason,
-                               {FailureKind::OpenImage, target, reason});
+        const zandrel::SystemError error(zandrel::ErrorSource::Windows, ERROR_FILE_READ_ONLY,
+                                         zandrel::WindowsErrorText(ERROR_ACCESS_DENIED) + " (the file is read-only)");
+        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + error.text,
+                               {FailureKind::OpenImage, target, error});
     }
     HandleCloser probe{CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (probe.handle == INVALID_HANDLE_VALUE) {
-        const std::string reason = WindowsErrorText(GetLastError());
-        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + reason,
-                               {FailureKind::OpenImage, target, reason});
+        const zandrel::SystemError error = WindowsError(GetLastError());
+        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + error.text,
+                               {FailureKind::OpenImage, target, error});
     }
     existed = true;
     return Status::Ok();
@@ -161,7 +163,7 @@ Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
     }
     if (const int error = file_.WriteAll(data, size); error != 0) {
         return zandrel::PathFailure(FailureKind::WriteImage, "write the image into", temporaryPath_,
-                                    zandrel::ErrnoText(error));
+                                    zandrel::ErrnoError(error));
     }
     // A full disk may show only when the data leaves the cache.
     if (!FlushFileBuffers(handle)) {
@@ -174,9 +176,10 @@ Status ImageOutput::Commit() {
     if (observer_ != nullptr) observer_->Released();
     // Renamed while still open and locked: only then may another run take the name.
     if (!MoveFileExA(temporaryPath_.c_str(), targetPath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const std::string reason = WindowsErrorText(GetLastError());
-        return Status::Failure("cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " + reason,
-                               {FailureKind::ReplaceImage, targetPath_, reason});
+        const zandrel::SystemError error = WindowsError(GetLastError());
+        return Status::Failure(
+            "cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " + error.text,
+            {FailureKind::ReplaceImage, targetPath_, error});
     }
     return file_.Close(targetPath_);
 }

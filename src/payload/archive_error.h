@@ -2,8 +2,13 @@
 
 #include <string>
 
+#include "base/status.h"
+
 struct archive;
 
 // libarchive's message for the last failure on `archive`. It is cleared by
 // the next call, so take it at once.
 std::string ArchiveErrorText(struct archive* archive);
+// The same message with the errno value libarchive gave with it, when it
+// gave one (a name too long for ustar comes as ENAMETOOLONG).
+zandrel::SystemError ArchiveError(struct archive* archive);

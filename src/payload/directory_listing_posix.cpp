@@ -14,7 +14,8 @@ using zandrel::Status;
 namespace {
 
 Status ListingFailure(const std::string& folderPath, int error) {
-    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list folder", folderPath, zandrel::ErrnoText(error));
+    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list folder", folderPath,
+                                zandrel::ErrnoError(error));
 }
 
 ListedKind KindOfMode(mode_t mode) {

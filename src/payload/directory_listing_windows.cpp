@@ -15,8 +15,8 @@ using zandrel::Status;
 
 namespace {
 
-Status ListingFailure(const std::string& folderPath, const std::string& reason) {
-    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list folder", folderPath, reason);
+Status ListingFailure(const std::string& folderPath, const zandrel::SystemError& error) {
+    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list folder", folderPath, error);
 }
 
 ListedKind KindOfAttributes(DWORD attributes) {
@@ -56,14 +56,14 @@ Status DirectoryListing::Open(const std::string& folderPath) {
         CreateFileW(path->c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle_->folder == INVALID_HANDLE_VALUE) {
-        return ListingFailure(folderPath, zandrel::WindowsErrorText(GetLastError()));
+        return ListingFailure(folderPath, zandrel::WindowsError(GetLastError()));
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle_->folder, &info)) {
-        return ListingFailure(folderPath, zandrel::WindowsErrorText(GetLastError()));
+        return ListingFailure(folderPath, zandrel::WindowsError(GetLastError()));
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        return ListingFailure(folderPath, zandrel::ErrnoText(ENOTDIR));
+        return ListingFailure(folderPath, zandrel::ErrnoError(ENOTDIR));
     }
     id_ = FileId{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
     return Status::Ok();
@@ -81,7 +81,7 @@ Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
                     done = true;
                     return Status::Ok();
                 }
-                return ListingFailure(folderPath_, zandrel::WindowsErrorText(error));
+                return ListingFailure(folderPath_, zandrel::WindowsError(error));
             }
             handle_->next = 0;
             handle_->batchLeft = true;

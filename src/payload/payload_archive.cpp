@@ -52,7 +52,7 @@ struct OutputSink {
         file.Release();
         if (error != 0) {
             return zandrel::PathFailure(FailureKind::WriteTemporary, "write the payload archive", output.path,
-                                        zandrel::ErrnoText(error));
+                                        zandrel::ErrnoError(error));
         }
         return Status::Ok();
     }
@@ -100,12 +100,12 @@ public:
     // `source` when there is one.
     Status Failure(const std::string& doing, const std::string& source = {}) const {
         if (!sink_.failure.ok()) return sink_.failure.WithMessage(sink_.failure.message() + " (while " + doing + ")");
-        const std::string reason = ArchiveErrorText(archive_);
+        const zandrel::SystemError reason = ArchiveError(archive_);
         const zandrel::FailureFacts facts =
             source.empty() ? zandrel::FailureFacts{FailureKind::WriteTemporary, sink_.output.path, reason}
                            : zandrel::FailureFacts{FailureKind::AddToArchive, source, reason};
         return Status::Failure(
-            "cannot " + doing + " into the payload archive " + Quoted(sink_.output.path) + ": " + reason, facts);
+            "cannot " + doing + " into the payload archive " + Quoted(sink_.output.path) + ": " + reason.text, facts);
     }
 
     // Compresses what is left and writes the gzip trailer.
@@ -341,7 +341,7 @@ Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
     zandrel::FileHandle file = zandrel::FileHandle::CreateForWriting(tempPath);
     if (!file.valid()) {
         return zandrel::PathFailure(FailureKind::CreateTemporary, "create the payload archive", tempPath,
-                                    zandrel::ErrnoText(errno));
+                                    zandrel::ErrnoError(errno));
     }
     Status written = WritePayloadArchive(PayloadOutput{file.get(), tempPath}, versionText, std::move(entries));
     if (Status closed = file.Close(tempPath); !closed.ok() && written.ok()) return closed;

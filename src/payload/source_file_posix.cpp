@@ -14,7 +14,7 @@ using zandrel::Status;
 namespace {
 
 Status FileFailure(zandrel::FailureKind kind, const std::string& doing, const std::string& path, int error) {
-    return zandrel::PathFailure(kind, doing, path, zandrel::ErrnoText(error));
+    return zandrel::PathFailure(kind, doing, path, zandrel::ErrnoError(error));
 }
 
 Status NotRegular(const std::string& path, mode_t mode) {

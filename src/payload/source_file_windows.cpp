@@ -23,7 +23,7 @@ using zandrel::Status;
 namespace {
 
 Status SystemFailure(zandrel::FailureKind kind, const std::string& doing, const std::string& path, DWORD error) {
-    return zandrel::PathFailure(kind, doing, path, zandrel::WindowsErrorText(error));
+    return zandrel::PathFailure(kind, doing, path, zandrel::WindowsError(error));
 }
 
 Status NotRegular(const std::string& path, const char* kind) {
@@ -133,7 +133,7 @@ Status SourceFile::Open(const std::string& path) {
     // to the handle itself, in binary: nothing is translated.
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_RDONLY | _O_BINARY);
     if (descriptor < 0) {
-        return zandrel::PathFailure(zandrel::FailureKind::OpenFile, "open", path, zandrel::ErrnoText(errno));
+        return zandrel::PathFailure(zandrel::FailureKind::OpenFile, "open", path, zandrel::ErrnoError(errno));
     }
     file.Release();
     file_ = zandrel::FileHandle(descriptor);
@@ -145,7 +145,7 @@ Status SourceFile::Read(char* buffer, std::size_t capacity, std::size_t& count) 
     constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
     // The C runtime may end the process on a descriptor that is not open.
     if (!file_.valid()) {
-        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "read", path_, zandrel::ErrnoText(EBADF));
+        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "read", path_, zandrel::ErrnoError(EBADF));
     }
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file_.get()));
     DWORD got = 0;

@@ -17,7 +17,6 @@ using zandrel::Status;
 
 namespace {
 
-using zandrel::ErrnoText;
 using zandrel::Hex32;
 using zandrel::Quoted;
 
@@ -422,11 +421,11 @@ Status InspectImageFile(const std::string& path, ImageReport& report, const Payl
     };
     if (!file.valid()) {
         if (errno == EISDIR) return notRegular();
-        return zandrel::PathFailure(zandrel::FailureKind::OpenFile, "open", path, ErrnoText(errno));
+        return zandrel::PathFailure(zandrel::FailureKind::OpenFile, "open", path, zandrel::ErrnoError(errno));
     }
     zandrel::FileHandle::Facts facts;
     if (!file.Examine(facts)) {
-        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "examine", path, ErrnoText(errno));
+        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "examine", path, zandrel::ErrnoError(errno));
     }
     if (!facts.regularFile) return notRegular();
 
@@ -441,7 +440,7 @@ Status InspectImageFile(const std::string& path, ImageReport& report, const Payl
     std::size_t got = 0;
     int error = 0;
     if (!ReadFully(file, bytes.get(), wanted, got, error)) {
-        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "read", path, ErrnoText(error));
+        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "read", path, zandrel::ErrnoError(error));
     }
     if (got < wanted && wanted == fileLength) {
         // The file shrank while it was read: judge what is there.

@@ -1,7 +1,10 @@
 #include "ui/failure_reasons.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <string_view>
 
+using zandrel::ErrorSource;
 using zandrel::FailureKind;
 
 namespace {
@@ -88,6 +91,108 @@ std::string Filled(std::string_view sentence, const zandrel::FailureFacts& facts
     return text;
 }
 
+// The causes an operator meets now and then, said the same way whichever
+// system reported them. The system's own words tell the rare rest.
+constexpr std::string_view kNotFound = "找不到该文件或文件夹";
+constexpr std::string_view kAccessDenied = "没有访问权限";
+constexpr std::string_view kReadOnlyFile = "文件是只读的";
+constexpr std::string_view kReadOnlyDisk = "磁盘是只读的";
+constexpr std::string_view kDiskFull = "磁盘空间不足";
+constexpr std::string_view kQuotaUsedUp = "磁盘配额已用完";
+constexpr std::string_view kNameTooLong = "文件名或路径太长";
+constexpr std::string_view kInUse = "文件正被其他程序使用";
+constexpr std::string_view kNotAFolder = "路径中有一部分不是文件夹";
+constexpr std::string_view kIsAFolder = "这是文件夹，不是文件";
+constexpr std::string_view kBadName = "文件名或路径的写法不正确";
+constexpr std::string_view kLinkLoop = "符号链接层数太多";
+constexpr std::string_view kTooManyOpen = "打开的文件太多";
+constexpr std::string_view kOutOfMemory = "内存不足";
+constexpr std::string_view kDeviceError = "读写设备时出错";
+constexpr std::string_view kFileTooLarge = "文件超出了文件系统允许的大小";
+constexpr std::string_view kNotReady = "设备未就绪";
+constexpr std::string_view kNoDrive = "找不到该驱动器";
+constexpr std::string_view kNoNetworkPath = "找不到网络路径";
+
+struct CodeCause {
+    std::uint32_t code;
+    std::string_view cause;
+};
+
+// errno values, as the C library of this system numbers them: the Windows
+// runtime's differ from Linux's, and some exist on one system only.
+constexpr CodeCause kErrnoCauses[] = {
+    {ENOENT, kNotFound},
+    {EACCES, kAccessDenied},
+    {EPERM, kAccessDenied},
+    {EROFS, kReadOnlyDisk},
+    {ENOSPC, kDiskFull},
+#ifdef EDQUOT
+    {EDQUOT, kQuotaUsedUp},
+#endif
+    {ENAMETOOLONG, kNameTooLong},
+    {EBUSY, kInUse},
+#ifdef ETXTBSY
+    {ETXTBSY, kInUse},
+#endif
+    {ENOTDIR, kNotAFolder},
+    {EISDIR, kIsAFolder},
+#ifdef ELOOP
+    {ELOOP, kLinkLoop},
+#endif
+    {EMFILE, kTooManyOpen},
+    {ENFILE, kTooManyOpen},
+    {ENOMEM, kOutOfMemory},
+    {EIO, kDeviceError},
+    {EFBIG, kFileTooLarge},
+};
+
+// Windows error codes (winerror.h), the same on every Windows.
+constexpr CodeCause kWindowsCauses[] = {
+    {2, kNotFound},         // ERROR_FILE_NOT_FOUND
+    {3, kNotFound},         // ERROR_PATH_NOT_FOUND
+    {4, kTooManyOpen},      // ERROR_TOO_MANY_OPEN_FILES
+    {5, kAccessDenied},     // ERROR_ACCESS_DENIED
+    {8, kOutOfMemory},      // ERROR_NOT_ENOUGH_MEMORY
+    {14, kOutOfMemory},     // ERROR_OUTOFMEMORY
+    {15, kNoDrive},         // ERROR_INVALID_DRIVE
+    {19, kReadOnlyDisk},    // ERROR_WRITE_PROTECT
+    {21, kNotReady},        // ERROR_NOT_READY
+    {23, kDeviceError},     // ERROR_CRC
+    {32, kInUse},           // ERROR_SHARING_VIOLATION
+    {33, kInUse},           // ERROR_LOCK_VIOLATION
+    {39, kDiskFull},        // ERROR_HANDLE_DISK_FULL
+    {53, kNoNetworkPath},   // ERROR_BAD_NETPATH
+    {67, kNoNetworkPath},   // ERROR_BAD_NET_NAME
+    {111, kNameTooLong},    // ERROR_BUFFER_OVERFLOW: "The file name is too long."
+    {112, kDiskFull},       // ERROR_DISK_FULL
+    {123, kBadName},        // ERROR_INVALID_NAME
+    {206, kNameTooLong},    // ERROR_FILENAME_EXCED_RANGE
+    {223, kFileTooLarge},   // ERROR_FILE_TOO_LARGE
+    {267, kNotAFolder},     // ERROR_DIRECTORY
+    {1117, kDeviceError},   // ERROR_IO_DEVICE
+    {1224, kInUse},         // ERROR_USER_MAPPED_FILE
+    {1295, kQuotaUsedUp},   // ERROR_DISK_QUOTA_EXCEEDED
+    {1921, kLinkLoop},      // ERROR_CANT_RESOLVE_FILENAME
+    {6009, kReadOnlyFile},  // ERROR_FILE_READ_ONLY
+};
+
+template <std::size_t N>
+std::string_view CauseOf(const CodeCause (&causes)[N], std::uint32_t code) {
+    for (const CodeCause& known : causes) {
+        if (known.code == code) return known.cause;
+    }
+    return {};
+}
+
+// What the system reported, in the dialog's words when it is a common
+// cause, else in the system's own.
+std::string SystemWords(const zandrel::SystemError& error) {
+    std::string_view cause;
+    if (error.source == ErrorSource::Errno) cause = CauseOf(kErrnoCauses, error.code);
+    if (error.source == ErrorSource::Windows) cause = CauseOf(kWindowsCauses, error.code);
+    return cause.empty() ? error.text : std::string(cause);
+}
+
 // One failure's sentence; `own` is said after a colon when there is any.
 std::string Told(const zandrel::FailureFacts& facts, const std::string& own) {
     std::string sentence = Filled(Sentence(facts.kind), facts);
@@ -100,8 +205,9 @@ std::string Told(const zandrel::FailureFacts& facts, const std::string& own) {
 std::string FailureReason(const zandrel::Status& failure) {
     const zandrel::FailureFacts& facts = failure.facts();
     // A failure of no known kind has only its message to tell.
-    std::string reason = Told(facts, facts.kind == FailureKind::Other ? failure.message() : facts.systemText);
+    std::string reason = Told(facts, facts.kind == FailureKind::Other ? failure.message() : SystemWords(facts.error));
     // A temporary file that could not be removed afterwards is said too.
-    if (const auto& following = failure.followingFacts()) reason += "\n" + Told(*following, following->systemText);
+    if (const auto& following = failure.followingFacts())
+        reason += "\n" + Told(*following, SystemWords(following->error));
     return reason;
 }

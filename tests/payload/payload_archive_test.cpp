@@ -10,6 +10,8 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -353,6 +355,20 @@ const FailureCase kFailureCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SourceFiles, PayloadArchiveFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return info.param.label; });
+
+// libarchive's refusal of a name ustar cannot hold keeps the errno value it
+// came with, by which the dialog says the cause in its own words.
+TEST_F(PayloadArchiveTest, NameTooLongForUstarKeepsItsErrno) {
+    const std::string file = temp_.WriteFile("long.bin", "l");
+    const Status status =
+        WritePayloadArchive(ArchivePath().c_str(), "1", {{file, std::string(101, 'n'), SourceKind::File}});
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.facts().kind, zandrel::FailureKind::AddToArchive);
+    EXPECT_EQ(status.facts().subject, file);
+    EXPECT_EQ(status.facts().error.source, zandrel::ErrorSource::Errno);
+    EXPECT_EQ(status.facts().error.code, static_cast<std::uint32_t>(ENAMETOOLONG));
+    EXPECT_EQ(status.facts().error.text, "Pathname too long");
+}
 
 TEST_F(PayloadArchiveTest, UnopenableFileFailsForOrdinaryUsers) {
 #ifdef _WIN32

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,19 @@ bool RightClickOpensWindowMenu();
 // choice: a right click on the background (Qt), or the system's window
 // menu (Win32), whose choice reaches the dialog as WM_SYSCOMMAND.
 void OpenWindowMenu(HWND dialog);
+
+// Where a window stands on the screen, its frame included.
+CRect WindowFrame(HWND window);
+// The main screen's work area: the screen without its panels and task bars.
+CRect WorkArea();
+// Moves a window so that its frame's upper left corner is at `left`, `top`.
+void MoveWindowTo(HWND window, int left, int top);
+// Runs `look` on this thread with the next window that comes up modal over
+// another: a message box or the progress window of the backend's own
+// services. `look` runs inside that window's own loop, which the caller
+// has started after this call; ending the window is up to the caller.
+// Null when no such window came up within ten seconds.
+void WhenModalWindowShown(std::function<void(HWND window)> look);
 
 // A busy cursor is shown over the application.
 bool BusyCursorShown();

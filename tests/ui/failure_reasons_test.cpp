@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 
+#ifdef _WIN32
+#include "base/windows_error.h"
+#endif
+
+using zandrel::ErrorSource;
 using zandrel::FailureFacts;
 using zandrel::FailureKind;
 using zandrel::Status;
+using zandrel::SystemError;
 
 namespace {
 
@@ -61,15 +69,101 @@ INSTANTIATE_TEST_SUITE_P(
                     // A failure of no known kind tells its own message.
                     ReasonCase{{FailureKind::Other, "", ""}, "出现错误：the English message"}));
 
+struct CauseCase {
+    const char* name;
+    SystemError error;
+    std::string words;  // what the sentence says after "："
+};
+
+class CommonCauseTest : public testing::TestWithParam<CauseCase> {};
+
+// The common causes read the same in Chinese whichever system reported
+// them; what the catalog does not know keeps the system's own words.
+TEST_P(CommonCauseTest, SaidInTheDialogsWords) {
+    const CauseCase& c = GetParam();
+    const std::string reason = FailureReason(
+        Status::Failure("english", FailureFacts{FailureKind::OpenImage, "D:\\out\\UserApp.bin", c.error}));
+    EXPECT_EQ(reason, "无法写入镜像文件 \"D:\\out\\UserApp.bin\"：" + c.words);
+}
+
+SystemError Errno(int code) {
+    return zandrel::ErrnoError(code);
+}
+// The system's own words for these codes do not matter here: only the code does.
+SystemError Windows(std::uint32_t code) {
+    return SystemError(ErrorSource::Windows, code, "in the system's words");
+}
+
+// errno values as this system numbers them: the test runs on Linux and,
+// with the Windows runtime's numbers, on Windows.
+INSTANTIATE_TEST_SUITE_P(Errno, CommonCauseTest,
+                         testing::Values(CauseCase{"not_found", Errno(ENOENT), "找不到该文件或文件夹"},
+                                         CauseCase{"access_denied", Errno(EACCES), "没有访问权限"},
+                                         CauseCase{"not_permitted", Errno(EPERM), "没有访问权限"},
+                                         CauseCase{"read_only_disk", Errno(EROFS), "磁盘是只读的"},
+                                         CauseCase{"disk_full", Errno(ENOSPC), "磁盘空间不足"},
+                                         CauseCase{"name_too_long", Errno(ENAMETOOLONG), "文件名或路径太长"},
+                                         CauseCase{"in_use", Errno(EBUSY), "文件正被其他程序使用"},
+                                         CauseCase{"not_a_folder", Errno(ENOTDIR), "路径中有一部分不是文件夹"},
+                                         CauseCase{"a_folder", Errno(EISDIR), "这是文件夹，不是文件"},
+                                         CauseCase{"too_many_open", Errno(EMFILE), "打开的文件太多"},
+                                         CauseCase{"out_of_memory", Errno(ENOMEM), "内存不足"},
+                                         CauseCase{"device_error", Errno(EIO), "读写设备时出错"},
+                                         CauseCase{"too_large", Errno(EFBIG), "文件超出了文件系统允许的大小"},
+                                         // The rare rest: the system's words, as the C library gives them.
+                                         CauseCase{"rare", Errno(EINVAL), std::strerror(EINVAL)}),
+                         [](const testing::TestParamInfo<CauseCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Windows, CommonCauseTest,
+                         testing::Values(CauseCase{"file_not_found", Windows(2), "找不到该文件或文件夹"},
+                                         CauseCase{"path_not_found", Windows(3), "找不到该文件或文件夹"},
+                                         CauseCase{"access_denied", Windows(5), "没有访问权限"},
+                                         CauseCase{"read_only_file", Windows(6009), "文件是只读的"},
+                                         CauseCase{"write_protected", Windows(19), "磁盘是只读的"},
+                                         CauseCase{"disk_full", Windows(112), "磁盘空间不足"},
+                                         CauseCase{"handle_disk_full", Windows(39), "磁盘空间不足"},
+                                         CauseCase{"name_too_long", Windows(206), "文件名或路径太长"},
+                                         CauseCase{"sharing_violation", Windows(32), "文件正被其他程序使用"},
+                                         CauseCase{"lock_violation", Windows(33), "文件正被其他程序使用"},
+                                         CauseCase{"invalid_name", Windows(123), "文件名或路径的写法不正确"},
+                                         CauseCase{"not_ready", Windows(21), "设备未就绪"},
+                                         CauseCase{"no_drive", Windows(15), "找不到该驱动器"},
+                                         CauseCase{"no_network_path", Windows(53), "找不到网络路径"},
+                                         // The rare rest: the system's words.
+                                         CauseCase{"rare", Windows(1450), "in the system's words"},
+                                         // Words that came without a code, such as a library's, stay as they are.
+                                         CauseCase{"words_alone", SystemError("Pathname too long"),
+                                                   "Pathname too long"}),
+                         [](const testing::TestParamInfo<CauseCase>& info) { return std::string(info.param.name); });
+
+// The core keeps the system's code beside its words.
+TEST(SystemErrorTest, CodeBesideTheWords) {
+    const SystemError error = zandrel::ErrnoError(ENOENT);
+    EXPECT_EQ(error.source, ErrorSource::Errno);
+    EXPECT_EQ(error.code, static_cast<std::uint32_t>(ENOENT));
+    EXPECT_EQ(error.text, std::strerror(ENOENT));
+    const Status failure = zandrel::PathFailure(FailureKind::ReadFile, "read", "/a/b", error);
+    // The command-line tool keeps the system's English.
+    EXPECT_EQ(failure.message(), std::string("cannot read \"/a/b\": ") + std::strerror(ENOENT));
+    EXPECT_EQ(failure.facts().error.code, static_cast<std::uint32_t>(ENOENT));
+#ifdef _WIN32
+    const SystemError windows = zandrel::WindowsError(5);
+    EXPECT_EQ(windows.source, ErrorSource::Windows);
+    EXPECT_EQ(windows.code, 5u);
+    EXPECT_FALSE(windows.text.empty());
+#endif
+}
+
 // A temporary file left behind after a failure gets a sentence of its own.
 TEST(FailureReasonsTest, TemporaryFileLeftBehindIsSaidToo) {
     const Status failure =
         Status::Failure("cannot read", FailureFacts{FailureKind::ReadFile, "/src/app.bin", "Permission denied"})
-            .FollowedBy(Status::Failure("cannot remove", FailureFacts{FailureKind::RemoveTemporary,
-                                                                      "/out/UserApp.bintmp~", "Is a directory"}));
+            .FollowedBy(Status::Failure(
+                "cannot remove",
+                FailureFacts{FailureKind::RemoveTemporary, "/out/UserApp.bintmp~", zandrel::ErrnoError(EROFS)}));
     EXPECT_EQ(FailureReason(failure),
               "无法读取文件 \"/src/app.bin\"：Permission denied\n"
-              "无法删除临时文件 \"/out/UserApp.bintmp~\"：Is a directory");
+              "无法删除临时文件 \"/out/UserApp.bintmp~\"：磁盘是只读的");
 }
 
 }  // namespace

@@ -238,14 +238,15 @@ enum class Failure {
     FileIsAFolder,
     FolderRemoved,
     ImageHeld,
-    ImageIsAFolder
+    ImageIsAFolder,
+    ImageReadOnly
 };
 
 struct FailureCase {
     const char* name;
     Failure situation;
     // The reason the box shows: the sentence up to the path, then the path in
-    // quotes, then the system's own words after "：" where it gives some.
+    // quotes, then the rest, with the cause in the dialog's own words.
     std::string beforePath;
     std::string afterPath;
 };
@@ -278,6 +279,16 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
             GTEST_SKIP() << "this user reads a file without read permission";
         }
     }
+    if (c.situation == Failure::ImageReadOnly) {
+        // On Windows the read-only mark, which the program heeds whoever runs it.
+        fs::permissions(image, fs::perms::owner_read);
+#ifndef _WIN32
+        if (std::ofstream(image, std::ios::app).is_open()) {
+            fs::permissions(image, fs::perms::owner_all);
+            GTEST_SKIP() << "this user writes a file without write permission";
+        }
+#endif
+    }
 
     fs::path item = readme;
     if (c.situation == Failure::DanglingLink) item = dangling;
@@ -285,7 +296,10 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
     const fs::path folder = m_root / "src" / "pkg";
     fs::path named = item;
     if (c.situation == Failure::FolderRemoved) named = folder;
-    if (c.situation == Failure::ImageHeld || c.situation == Failure::ImageIsAFolder) named = image;
+    if (c.situation == Failure::ImageHeld || c.situation == Failure::ImageIsAFolder ||
+        c.situation == Failure::ImageReadOnly) {
+        named = image;
+    }
 
     ScriptedModalServices services;
     services.fileAnswers = {std::vector<std::string>{item.string()}};
@@ -307,18 +321,12 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
         EXPECT_FALSE(test_backend::BusyCursorShown());
     });
     if (c.situation == Failure::FileUnreadable) fs::permissions(readme, fs::perms::owner_all);
+    if (c.situation == Failure::ImageReadOnly) fs::permissions(image, fs::perms::owner_all);
 
     ASSERT_EQ(services.messageBoxes.size(), std::size_t{1});
     const MessageBoxRequest& box = services.messageBoxes[0].request;
     EXPECT_EQ(box.text, "生成镜像失败!");
-    const std::string sentence = c.beforePath + "\"" + named.string() + "\"" + c.afterPath;
-    if (c.afterPath == "：") {
-        // The system's own words follow; what they say is the system's.
-        EXPECT_EQ(box.detail.substr(0, sentence.size()), sentence);
-        EXPECT_GT(box.detail.size(), sentence.size()) << box.detail;
-    } else {
-        EXPECT_EQ(box.detail, sentence);
-    }
+    EXPECT_EQ(box.detail, c.beforePath + "\"" + named.string() + "\"" + c.afterPath);
     EXPECT_EQ(box.type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(box.caption, AfxGetAppName());
     EXPECT_FALSE(services.messageBoxes[0].busyCursor);
@@ -334,18 +342,22 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Situations, GenerateFailureTest,
-    testing::Values(FailureCase{"dangling_link", Failure::DanglingLink, "无法读取文件 ", "："},
-                    FailureCase{"file_removed_after_it_was_added", Failure::FileRemoved, "无法读取文件 ", "："},
-                    FailureCase{"file_without_read_permission", Failure::FileUnreadable, "无法打开文件 ", "："},
-                    FailureCase{"file_item_that_is_a_folder", Failure::FileIsAFolder, "", " 不是普通文件"},
-                    FailureCase{"folder_removed_after_it_was_added", Failure::FolderRemoved, "无法读取文件夹 ", "："},
-                    FailureCase{"another_run_holds_the_image_path", Failure::ImageHeld, "另一个任务正在写入镜像 ", ""},
+    testing::Values(
+        FailureCase{"dangling_link", Failure::DanglingLink, "无法读取文件 ", "：找不到该文件或文件夹"},
+        FailureCase{"file_removed_after_it_was_added", Failure::FileRemoved, "无法读取文件 ", "：找不到该文件或文件夹"},
+        FailureCase{"file_without_read_permission", Failure::FileUnreadable, "无法打开文件 ", "：没有访问权限"},
+        FailureCase{"file_item_that_is_a_folder", Failure::FileIsAFolder, "", " 不是普通文件"},
+        FailureCase{"folder_removed_after_it_was_added", Failure::FolderRemoved, "无法读取文件夹 ",
+                    "：找不到该文件或文件夹"},
+        FailureCase{"another_run_holds_the_image_path", Failure::ImageHeld, "另一个任务正在写入镜像 ", ""},
 #ifdef _WIN32
-                    FailureCase{"image_path_is_a_folder", Failure::ImageIsAFolder, "镜像路径 ", " 不是文件"}
+        FailureCase{"image_path_is_a_folder", Failure::ImageIsAFolder, "镜像路径 ", " 不是文件"},
+        FailureCase{"image_is_read_only", Failure::ImageReadOnly, "无法写入镜像文件 ", "：文件是只读的"}
 #else
-                    FailureCase{"image_path_is_a_folder", Failure::ImageIsAFolder, "无法写入镜像文件 ", "："}
+        FailureCase{"image_path_is_a_folder", Failure::ImageIsAFolder, "无法写入镜像文件 ", "：这是文件夹，不是文件"},
+        FailureCase{"image_is_read_only", Failure::ImageReadOnly, "无法写入镜像文件 ", "：没有访问权限"}
 #endif
-                    ),
+        ),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "main_dialog_fixture.h"
 #include "platform/window_styles.h"
 #include "res/zandrel_resources.h"
@@ -85,6 +87,23 @@ TEST_P(EscapeAndCloseTest, EscapeAndCloseEndAtOnce) {
     });
     EXPECT_EQ(result, INT_PTR{IDCANCEL});
     EXPECT_TRUE(services.messageBoxes.empty());  // no question asked
+}
+
+// The application's one window opens in the middle of the screen, whole.
+TEST(MainDialogPlacementTest, OpensInTheMiddleOfTheScreen) {
+    ScriptedModalServices services;
+    MainDialogRun run(services);
+    bool ran = false;
+    run.Run([&](CZandrelDlg&, HWND window) {
+        ran = true;
+        const CRect frame = test_backend::WindowFrame(window);
+        const CRect area = test_backend::WorkArea();
+        EXPECT_LE(std::abs((frame.left + frame.right) - (area.left + area.right)), 1);
+        EXPECT_LE(std::abs((frame.top + frame.bottom) - (area.top + area.bottom)), 1);
+        EXPECT_TRUE(frame.left >= area.left && frame.top >= area.top && frame.right <= area.right &&
+                    frame.bottom <= area.bottom);
+    });
+    EXPECT_TRUE(ran);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EscapeAndCloseTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {

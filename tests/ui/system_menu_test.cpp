@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 
 #include "main_dialog_fixture.h"
 #include "platform/window_styles.h"
@@ -168,6 +169,26 @@ TEST_P(AboutBoxEndTest, AboutBoxEnds) {
 INSTANTIATE_TEST_SUITE_P(Ways, AboutBoxEndTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
     return std::string(info.param ? "escape" : "OK");
 });
+
+// The About box opens in the middle of the main dialog, wherever the
+// operator has moved it.
+TEST(AboutBoxPlacementTest, OpensInTheMiddleOfTheMainDialog) {
+    ScriptedModalServices services;
+    MainDialogRun run(services);
+    CRect mainFrame;
+    CRect aboutFrame;
+    services.dialogScripts.push_back([&](HWND window) { aboutFrame = test_backend::WindowFrame(window); });
+    run.Run([&](CZandrelDlg& dialog, HWND window) {
+        const CRect area = test_backend::WorkArea();
+        test_backend::MoveWindowTo(window, area.left + 40, area.top + 30);
+        mainFrame = test_backend::WindowFrame(window);
+        ASSERT_EQ(mainFrame.left, area.left + 40);
+        dialog.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    });
+    ASSERT_EQ(services.dialogsRun.size(), std::size_t{2});
+    EXPECT_LE(std::abs((aboutFrame.left + aboutFrame.right) - (mainFrame.left + mainFrame.right)), 1);
+    EXPECT_LE(std::abs((aboutFrame.top + aboutFrame.bottom) - (mainFrame.top + mainFrame.bottom)), 1);
+}
 
 struct IconPositionCase {
     const char* name;

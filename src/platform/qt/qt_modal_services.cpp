@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "platform/box_text.h"
 #include "platform/qt/qt_dialog_window.h"
 #include "platform/qt/qt_widgets.h"
 
@@ -40,26 +41,6 @@ QString QtPatterns(const std::string& patterns) {
     return result.join(u' ');
 }
 
-// A reason names paths, which have no spaces. A line may end after a path
-// separator (Qt breaks after '/' on its own, but not after '\\'), never
-// after a hyphen inside a name: the breaks are marked with invisible
-// characters that only change where lines end.
-QString WrappableAtSeparators(const QString& text) {
-    constexpr QChar kZeroWidthSpace(0x200B);
-    constexpr QChar kWordJoiner(0x2060);
-    QString result;
-    result.reserve(text.size() + text.size() / 4);
-    for (const QChar c : text) {
-        result += c;
-        if (c == u'/' || c == u'\\') {
-            result += kZeroWidthSpace;
-        } else if (c == u'-') {
-            result += kWordJoiner;
-        }
-    }
-    return result;
-}
-
 }  // namespace
 
 ModalServices& BackendModalServices() {
@@ -77,12 +58,14 @@ int QtModalServices::ShowMessageBox(HWND owner, const MessageBoxRequest& request
     box.setIcon(IconOfType(request.type));
     box.setWindowTitle(QString::fromStdString(request.caption));
     box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromStdString(request.text));
+    box.setText(QString::fromStdString(WrappedForBox(request.text)));
     if (!request.detail.empty()) {
-        box.setInformativeText(WrappableAtSeparators(QString::fromStdString(request.detail)));
-        // Paths may hold '<': never let the reason be taken for markup.
+        box.setInformativeText(QString::fromStdString(WrappedForBox(request.detail)));
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            // Paths may hold '<': never let the reason be taken for markup.
             label->setTextFormat(Qt::PlainText);
+            // Its lines are made to fit already; Qt would end them after a hyphen inside a name too.
+            label->setWordWrap(false);
         }
     }
     box.setStandardButtons(QMessageBox::Ok);

@@ -15,6 +15,8 @@ DialogEvents* EventsOf(HWND window) {
 INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(window, DWLP_USER, lParam);
+        // The template gives no place: the system would open it in the corner of the screen or of its owner.
+        CentreOnOwner(window);
         // TRUE: the system gives the focus to the first tab stop.
         return reinterpret_cast<DialogEvents*>(lParam)->InitDialog(window) ? TRUE : FALSE;
     }

@@ -99,19 +99,13 @@ HWND CreateProgressWindow(HWND owner, const ProgressRequest& request, SharedProg
     const DWORD extendedStyle = WS_EX_DLGMODALFRAME;
     RECT frame = Pixels(owner, RECT{0, 0, kClientWidth, kClientHeight});
     AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    RECT ownerRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (owner != nullptr) {
-        GetWindowRect(owner, &ownerRect);
-    }
-    const int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
-    const int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
-    HWND window = CreateWindowExW(extendedStyle, kClassName, Widen(request.caption).c_str(), style, x, y, width, height,
-                                  owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(extendedStyle, kClassName, Widen(request.caption).c_str(), style, 0, 0,
+                                  frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) {
         return nullptr;
     }
+    CentreOnOwner(window);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&progress));
     const auto font = owner != nullptr ? reinterpret_cast<HFONT>(SendMessageW(owner, WM_GETFONT, 0, 0)) : nullptr;
     AddControl(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kAmountId, kAmountRect, owner, font);

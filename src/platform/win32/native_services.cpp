@@ -53,6 +53,7 @@ std::string FilterString(const std::vector<FileFilterEntry>& filters) {
 }  // namespace
 
 int ShowMessageBox(Window owner, const std::string& text, const std::string& caption, unsigned type) {
+    const CentredMessageBox centred(owner);
     return MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(), type);
 }
 

@@ -55,6 +55,25 @@ DialogEvents* EventsOfDialog(Window dialog);
 void DestroyNativeWindow(Window window);
 void FocusFirstTabStop(Window dialog);
 
+// ---- Placement (native_placement.cpp) ----
+
+// Moves the window so that it stands centred on its owner, or on the
+// screen's work area when it has no owner to be seen, and inside that work area.
+void CentreOnOwner(Window window);
+
+// While it lives, the system's message box that this thread opens over
+// `owner` opens centred on it (the system's own place is the screen's middle).
+class CentredMessageBox {
+public:
+    explicit CentredMessageBox(Window owner);
+    ~CentredMessageBox();
+    CentredMessageBox(const CentredMessageBox&) = delete;
+    CentredMessageBox& operator=(const CentredMessageBox&) = delete;
+
+private:
+    bool m_hooked = false;
+};
+
 // ---- Windows and controls (native_window.cpp) ----
 
 bool IsAlive(Window window);

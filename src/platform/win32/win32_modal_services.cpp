@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/box_text.h"
 #include "platform/modal_services.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_dialog_window.h"
@@ -14,7 +15,8 @@ public:
 
     int ShowMessageBox(HWND owner, const MessageBoxRequest& request) override {
         // The system's box has one text: the reason goes under it after a blank line.
-        const std::string text = request.detail.empty() ? request.text : request.text + "\n\n" + request.detail;
+        std::string text = WrappedForBox(request.text);
+        if (!request.detail.empty()) text += "\n\n" + WrappedForBox(request.detail);
         return win32::ShowMessageBox(owner, text, request.caption, request.type);
     }
 

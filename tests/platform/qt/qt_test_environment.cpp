@@ -1,5 +1,6 @@
 // The test program's main and the test side of the Qt backend: widgets are
 // driven with QTest's simulated mouse and keyboard, offscreen.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -7,9 +8,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QTimer>
+
+#include <memory>
 
 #include "platform/qt/qt_widgets.h"
 #include "test_backend.h"
@@ -105,6 +109,34 @@ void RightClick(HWND window) {
 bool RightClickOpensWindowMenu() { return true; }
 
 void OpenWindowMenu(HWND dialog) { RightClick(dialog); }
+
+CRect WindowFrame(HWND window) {
+    const QRect frame = WidgetOf(window)->frameGeometry();
+    return CRect{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+}
+
+CRect WorkArea() {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    return CRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+void MoveWindowTo(HWND window, int left, int top) {
+    WidgetOf(window)->move(left, top);
+}
+
+void WhenModalWindowShown(std::function<void(HWND window)> look) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, ticks, look = std::move(look)] {
+        QWidget* window = QApplication::activeModalWidget();
+        if ((window == nullptr || !window->isVisible()) && ++*ticks < 500) return;
+        timer->stop();
+        timer->deleteLater();
+        look(window != nullptr && window->isVisible() ? HandleOf(window) : nullptr);
+    });
+    timer->start();
+}
 
 bool BusyCursorShown() { return QApplication::overrideCursor() != nullptr; }
 

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "native_input.h"
 
@@ -125,6 +126,60 @@ void WindowOrigin(Window window, int& x, int& y) {
     GetWindowRect(window, &frame);
     x = frame.left;
     y = frame.top;
+}
+
+Box WindowFrame(Window window) {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    return Box{frame.left, frame.top, frame.right, frame.bottom};
+}
+
+Box WorkArea() {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    return Box{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+}
+
+void MoveTo(Window window, int left, int top) {
+    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    DispatchPending();
+}
+
+namespace {
+
+struct ModalWatch {
+    std::function<void(HWND)> look;
+    int ticks = 0;
+};
+ModalWatch* g_modalWatch = nullptr;
+
+BOOL CALLBACK FindModal(HWND window, LPARAM found) {
+    const HWND owner = GetWindow(window, GW_OWNER);
+    if (IsWindowVisible(window) && owner != nullptr && !IsWindowEnabled(owner)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK WatchForModal(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND window = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindModal, reinterpret_cast<LPARAM>(&window));
+    if (window == nullptr && ++g_modalWatch->ticks < 500) return;
+    KillTimer(nullptr, timer);
+    std::unique_ptr<ModalWatch> watch(g_modalWatch);
+    g_modalWatch = nullptr;
+    watch->look(window);
+}
+
+}  // namespace
+
+void WhenModalShown(std::function<void(Window window)> look) {
+    delete g_modalWatch;
+    g_modalWatch = new ModalWatch{std::move(look)};
+    // A thread timer: whatever message loop runs on this thread runs it.
+    SetTimer(nullptr, 0, 20, WatchForModal);
 }
 
 void WindowMenuCommand(Window window, unsigned command) {

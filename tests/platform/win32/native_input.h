@@ -4,6 +4,7 @@
 // tests. Like src/platform/win32/win32_api.h it takes only types that the
 // layer's headers and <windows.h> both accept.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,23 @@ void CloseBox(Window window);
 void RightClick(Window window);
 // The window's upper left corner on the screen, where its window menu opens.
 void WindowOrigin(Window window, int& x, int& y);
+// A rectangle on the screen; right and bottom lie just outside.
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+// The window's frame on the screen.
+Box WindowFrame(Window window);
+// The work area of the main screen.
+Box WorkArea();
+// Moves the window's frame, keeping its size.
+void MoveTo(Window window, int left, int top);
+// Calls `look` from this thread's message loop once a window of this
+// thread shows over an owner that takes no input, as a modal window's
+// owner does not; with null when none did within ten seconds.
+void WhenModalShown(std::function<void(Window window)> look);
 // What the system's window menu does with a chosen command: WM_SYSCOMMAND.
 void WindowMenuCommand(Window window, unsigned command);
 // Handles the messages already queued for this thread; waits for none.

@@ -73,6 +73,24 @@ void OpenWindowMenu(HWND dialog) {
     }
 }
 
+CRect WindowFrame(HWND window) {
+    const native_input::Box frame = native_input::WindowFrame(window);
+    return CRect{frame.left, frame.top, frame.right, frame.bottom};
+}
+
+CRect WorkArea() {
+    const native_input::Box area = native_input::WorkArea();
+    return CRect{area.left, area.top, area.right, area.bottom};
+}
+
+void MoveWindowTo(HWND window, int left, int top) {
+    native_input::MoveTo(window, left, top);
+}
+
+void WhenModalWindowShown(std::function<void(HWND window)> look) {
+    native_input::WhenModalShown(std::move(look));
+}
+
 bool BusyCursorShown() { return native_input::WaitCursorShown(); }
 
 std::string ExecutableName() { return ApplicationNameFromPath(native_input::ModulePath()); }

@@ -1,15 +1,18 @@
 // The failure box as the operator sees it on Qt: Qt's own texts in Chinese,
-// and a long reason wrapped where a path may break.
+// and a long reason in lines that fit.
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTextLayout>
+#include <QScreen>
+#include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/box_text.h"
 #include "platform/message_box.h"
 #include "platform/modal_services.h"
 #include "platform/qt/qt_translation.h"
@@ -17,26 +20,6 @@
 #include "ui/failure_reasons.h"
 
 namespace {
-
-// The lines a word-wrapped label of `width` pixels makes of `text`.
-QStringList WrappedLines(const QString& text, const QFont& font, int width) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        lines << text.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
-    return lines;
-}
-
-bool IsWordCharacter(QChar c) {
-    return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.');
-}
 
 struct BoxCase {
     const char* name;
@@ -46,21 +29,29 @@ struct BoxCase {
 
 class FailureBoxQtTest : public testing::TestWithParam<BoxCase> {};
 
-TEST_P(FailureBoxQtTest, ChineseButtonAndLongReasonWrappedBetweenWords) {
+TEST_P(FailureBoxQtTest, ChineseButtonAndLongReasonInLinesThatFit) {
     ASSERT_TRUE(InstallChineseQtTranslation());
     const std::string& path = GetParam().path;
     const std::string reason = FailureReason(zandrel::Status::Failure(
-        "english", zandrel::FailureFacts{zandrel::FailureKind::OpenImage, path, "Permission denied"}));
+        "english", zandrel::FailureFacts{zandrel::FailureKind::OpenImage, path, zandrel::ErrnoError(EACCES)}));
 
     QString shown;
-    QStringList lines;
     QString okText;
+    int widestLine = 0;
+    int labelWidth = 0;
+    QRect frame;
+    QRect screen;
     WhenShown<QMessageBox>([&](QMessageBox& box) {
         okText = box.button(QMessageBox::Ok)->text();
         auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
         ASSERT_NE(label, nullptr);
         shown = label->text();
-        lines = WrappedLines(shown, label->font(), label->contentsRect().width());
+        for (const QString& line : shown.split(u'\n')) {
+            widestLine = std::max(widestLine, label->fontMetrics().horizontalAdvance(line));
+        }
+        labelWidth = label->contentsRect().width();
+        frame = box.frameGeometry();
+        screen = box.screen()->availableGeometry();
         if (GetParam().screenshot != nullptr) {
             EXPECT_TRUE(box.grab().toImage().save(QDir(ZANDREL_RENDER_DIR).filePath(GetParam().screenshot)));
         }
@@ -69,14 +60,11 @@ TEST_P(FailureBoxQtTest, ChineseButtonAndLongReasonWrappedBetweenWords) {
     AfxMessageBox("生成镜像失败!", MB_OK, 0, reason);
 
     EXPECT_EQ(okText, QStringLiteral("确定"));
-    // What the operator reads is the reason itself; only invisible marks of where lines may end are added.
-    EXPECT_EQ(QString(shown).remove(QChar(0x200B)).remove(QChar(0x2060)), QString::fromStdString(reason));
-    EXPECT_GT(lines.size(), 2) << lines.join(u'|').toStdString();
-    for (int i = 1; i < lines.size(); ++i) {
-        SCOPED_TRACE(lines.join(u'|').toStdString());
-        EXPECT_FALSE(IsWordCharacter(lines[i - 1].back()) && IsWordCharacter(lines[i].front()))
-            << "broken inside a word: " << lines[i - 1].toStdString() << " | " << lines[i].toStdString();
-    }
+    // The reason in the lines every backend makes of it, each shown whole, in a box on the screen.
+    EXPECT_EQ(shown.toStdString(), WrappedForBox(reason));
+    EXPECT_GT(shown.count(u'\n'), 1) << shown.toStdString();
+    EXPECT_LE(widestLine, labelWidth);
+    EXPECT_TRUE(screen.contains(frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,11 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
                             "UserApp-release-candidate-for-the-field-test/build-output-folder-with-a-long-name/"
                             "UserApp.bin",
                             "failure_box.png"},
-                    // Qt breaks after a backslash only where it is told to.
                     BoxCase{"backslashes",
                             "D:\\固件发布\\2026-12-release-candidates\\UserApp-release-candidate-for-the-field-test\\"
                             "build-output-folder-with-a-long-name\\UserApp.bin",
-                            nullptr}),
+                            nullptr},
+                    // A name longer than a line, which can only be cut.
+                    BoxCase{"name_longer_than_a_line", "/srv/" + std::string(150, 'A') + "/UserApp.bin", nullptr}),
     [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -135,6 +135,9 @@ void CALLBACK WatchForBox(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     if (box == nullptr) return;
     g_watch->seen.shown = true;
+    RECT frame{};
+    GetWindowRect(box, &frame);
+    g_watch->seen.frame = FromRect(frame);
     EnumChildWindows(box, ReadControl, 0);
     RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     g_watch->seen.pictureSaved = SaveWindowBitmap(box, g_watch->picture);

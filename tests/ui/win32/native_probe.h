@@ -68,6 +68,7 @@ struct MessageBoxSeen {
     std::string text;                  // its text, as the box holds it
     std::vector<std::string> buttons;  // the texts of its buttons
     Rect textRect;                     // where the text stands, in the box's client area
+    Rect frame;                        // where the box stands on the screen
     bool pictureSaved = false;
 };
 // Calls `show`, which opens a message box on this thread and waits for it.
