@@ -426,7 +426,7 @@ TEST_F(WindowsWalkTest, FileThatCannotBeReadIsNamedWithTheSystemsReason) {
         ASSERT_FALSE(status.ok());
         EXPECT_EQ(status.message(), "cannot " + c.doing + " " + zandrel::Quoted(c.path) + ": " + c.reason);
         EXPECT_EQ(status.facts().kind, c.kind);
-        EXPECT_EQ(status.facts().systemText, c.reason);
+        EXPECT_EQ(status.facts().error.text, c.reason);
     }
     CloseHandle(holder);
 }
