@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "base/windows_error.h"
+#include "base/windows_text.h"
 #include "generate/image_output.h"
 
 using zandrel::Status;
@@ -12,6 +13,7 @@ namespace {
 
 using zandrel::FailureKind;
 using zandrel::Quoted;
+using zandrel::WideFromUtf8;
 using zandrel::WindowsErrorText;
 
 constexpr char kTemporarySuffix[] = "tmp~";
@@ -21,6 +23,7 @@ constexpr int kMaxTakeAttempts = 16;
 // The lock covers one byte far past any image: Windows locks are mandatory,
 // so a lock on the data would stop the image writer from reading it back.
 constexpr DWORD kLockOffsetHigh = 0x80000000u;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 Status Failure(FailureKind kind, const std::string& doing, const std::string& path, DWORD error) {
     return zandrel::PathFailure(kind, doing, path, WindowsErrorText(error));
@@ -33,6 +36,12 @@ struct HandleCloser {
     }
 };
 
+// Opens what `path` names for no access at all, which no other program's
+// hold refuses; FILE_FLAG_BACKUP_SEMANTICS lets folders open too.
+HANDLE OpenForQuestions(const std::wstring& path) {
+    return CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 bool SameFile(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION first;
     BY_HANDLE_FILE_INFORMATION second;
@@ -42,9 +51,8 @@ bool SameFile(HANDLE a, HANDLE b) {
 }
 
 // Whether `path` still names the file open on `handle`.
-bool StillNamed(HANDLE handle, const std::string& path) {
-    HandleCloser named{CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+bool StillNamed(HANDLE handle, const std::wstring& path) {
+    HandleCloser named{OpenForQuestions(path)};
     return named.handle != INVALID_HANDLE_VALUE && SameFile(handle, named.handle);
 }
 
@@ -53,14 +61,14 @@ bool StillNamed(HANDLE handle, const std::string& path) {
 // without cleaning up, and it is emptied. Everything is shared, so the
 // image writer can read it by name and the file can be renamed while open.
 Status TakeTemporary(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
+    const std::wstring widePath = WideFromUtf8(path);
     for (int attempt = 0; attempt < kMaxTakeAttempts; ++attempt) {
-        HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+        HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             // A file being deleted by a run that just failed refuses new opens for a moment.
-            if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(widePath.c_str()) == INVALID_FILE_ATTRIBUTES) {
                 Sleep(10);
                 continue;
             }
@@ -80,7 +88,7 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, zand
         }
         // The run that held the lock may have renamed this file into place
         // just before letting go: then it is an image now, not ours to empty.
-        if (!StillNamed(handle, path)) continue;
+        if (!StillNamed(handle, widePath)) continue;
         if (SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(handle)) {
             return Failure(FailureKind::CreateTemporary, "empty the temporary file", path, GetLastError());
         }
@@ -103,7 +111,8 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, zand
 // replace. Nothing at the path is fine: the rename creates it.
 Status CheckTarget(const std::string& target, bool& existed) {
     existed = false;
-    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const std::wstring widePath = WideFromUtf8(target);
+    const DWORD attributes = GetFileAttributesW(widePath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND) return Status::Ok();
@@ -119,8 +128,8 @@ Status CheckTarget(const std::string& target, bool& existed) {
         return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + reason,
                                {FailureKind::OpenImage, target, reason});
     }
-    HandleCloser probe{CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    HandleCloser probe{CreateFileW(widePath.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (probe.handle == INVALID_HANDLE_VALUE) {
         const std::string reason = WindowsErrorText(GetLastError());
         return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + reason,
@@ -153,7 +162,6 @@ Status ImageOutput::Begin(const std::string& imagePath) {
     if (observer_ != nullptr) observer_->Owned(temporaryPath_);
     return CheckTarget(targetPath_, existed_);
 }
-
 Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
     const HANDLE handle = NativeHandle(file_);
     if (_lseeki64(file_.get(), 0, SEEK_SET) != 0 || !SetEndOfFile(handle)) {
@@ -173,7 +181,8 @@ Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
 Status ImageOutput::Commit() {
     if (observer_ != nullptr) observer_->Released();
     // Renamed while still open and locked: only then may another run take the name.
-    if (!MoveFileExA(temporaryPath_.c_str(), targetPath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(WideFromUtf8(temporaryPath_).c_str(), WideFromUtf8(targetPath_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const std::string reason = WindowsErrorText(GetLastError());
         return Status::Failure("cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " + reason,
                                {FailureKind::ReplaceImage, targetPath_, reason});
@@ -186,7 +195,7 @@ Status ImageOutput::Abandon() {
     if (observer_ != nullptr) observer_->Released();
     // Still locked, so the name is still ours to remove; the file goes when the last handle closes.
     Status status = Status::Ok();
-    if (!DeleteFileA(temporaryPath_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    if (!DeleteFileW(WideFromUtf8(temporaryPath_).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
         status = Failure(FailureKind::RemoveTemporary, "remove the temporary file", temporaryPath_, GetLastError());
     }
     file_ = zandrel::FileHandle();
