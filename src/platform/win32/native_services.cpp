@@ -50,6 +50,81 @@ std::wstring FilterString(const std::vector<FileFilterEntry>& filters) {
     return filter;
 }
 
+// The open-file dialog's result buffer, grown from the dialog's hook before
+// the system fills it. A choice longer than a fixed buffer would fail on
+// Windows (FNERR_BUFFERTOOSMALL) and overrun the buffer under Wine; the
+// result is never longer than the file name box and its folder together.
+class ChoiceBuffer {
+public:
+    ChoiceBuffer(OPENFILENAMEW& dialog, std::size_t size) : m_chars(size, L'\0'), m_own(&dialog) { Point(dialog); }
+
+    // The structure the system reads the buffer from, as its hook is told:
+    // the caller's own, or a copy of it.
+    void Follow(OPENFILENAMEW* dialog) { m_seen = dialog; }
+
+    // What the system wrote once the dialog has ended.
+    const wchar_t* data() const { return m_chars.data(); }
+
+    // Makes room for what the dialog `window` would return now.
+    void Fit(HWND window) {
+        const LRESULT names = SendMessageW(window, CDM_GETSPEC, 0, 0);
+        const LRESULT folder = SendMessageW(window, CDM_GETFOLDERPATH, 0, 0);
+        if (names < 0 || folder < 0) {
+            return;
+        }
+        const std::size_t needed = static_cast<std::size_t>(names) + static_cast<std::size_t>(folder) + 2;
+        if (needed <= m_chars.size()) {
+            return;
+        }
+        m_chars.resize(needed, L'\0');
+        Point(*m_own);
+        if (m_seen != nullptr) {
+            Point(*m_seen);
+        }
+    }
+
+private:
+    void Point(OPENFILENAMEW& dialog) {
+        dialog.lpstrFile = m_chars.data();
+        dialog.nMaxFile = static_cast<DWORD>(m_chars.size());
+    }
+
+    std::vector<wchar_t> m_chars;
+    OPENFILENAMEW* m_own;
+    OPENFILENAMEW* m_seen = nullptr;
+};
+
+ChoiceBuffer& BufferOf(const OPENFILENAMEW& dialog) { return *reinterpret_cast<ChoiceBuffer*>(dialog.lCustData); }
+
+// OK, pressed or reached with Enter from the file name box, reaches the
+// dialog itself, not its hook: the names typed there are measured here.
+LRESULT CALLBACK OkSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        reinterpret_cast<ChoiceBuffer*>(data)->Fit(window);
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, OkSubclass, id);
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// A chosen file opened from the list (double click, Enter) skips OK; a
+// change of the selection comes first.
+UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_NOTIFY) {
+        return 0;
+    }
+    const auto* notify = reinterpret_cast<const OFNOTIFYW*>(lParam);
+    const HWND dialog = GetParent(hook);
+    if (notify->hdr.code == CDN_INITDONE) {
+        ChoiceBuffer& buffer = BufferOf(*notify->lpOFN);
+        buffer.Follow(notify->lpOFN);
+        SetWindowSubclass(dialog, OkSubclass, 0, reinterpret_cast<DWORD_PTR>(&buffer));
+    } else if (notify->hdr.code == CDN_SELCHANGE) {
+        BufferOf(*notify->lpOFN).Fit(dialog);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int ShowMessageBox(Window owner, const std::string& text, const std::string& caption, unsigned type) {
@@ -89,8 +164,9 @@ std::optional<std::vector<std::string>> OpenFiles(Window owner, const std::vecto
         return std::nullopt;
     }
     const std::wstring filter = FilterString(filters);
-    std::vector<wchar_t> buffer(bufferSize, L'\0');
     OPENFILENAMEW dialog{};
+    // The caller's size is where the buffer starts; the hook grows it.
+    ChoiceBuffer buffer(dialog, bufferSize);
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = filters.empty() ? nullptr : filter.c_str();
@@ -98,9 +174,10 @@ std::optional<std::vector<std::string>> OpenFiles(Window owner, const std::vecto
     // The caller's flags; OFN_EXPLORER keeps a multiple choice in the form
     // folder NUL name NUL ... NUL with long names. Without it the system
     // falls back to its old dialog, which separates short names by blanks.
-    dialog.lpstrFile = buffer.data();
-    dialog.nMaxFile = bufferSize;
-    dialog.Flags = flags | OFN_EXPLORER;
+    // A dialog with a hook is resizable only when asked.
+    dialog.Flags = flags | OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING;
+    dialog.lpfnHook = FileDialogHook;
+    dialog.lCustData = reinterpret_cast<LPARAM>(&buffer);
     if (!GetOpenFileNameW(&dialog)) {
         return std::nullopt;
     }

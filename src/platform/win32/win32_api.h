@@ -131,8 +131,9 @@ struct FileFilterEntry {
     std::string name;
     std::string patterns;
 };
-// GetOpenFileNameW with `flags` and a result buffer of `bufferSize`
-// characters; the chosen files as full paths, or nothing when cancelled or failed.
+// GetOpenFileNameW with `flags`; the chosen files as full paths, or nothing
+// when cancelled or failed. The result buffer starts at `bufferSize`
+// characters and grows with the choice, so every chosen file comes back.
 std::optional<std::vector<std::string>> OpenFiles(Window owner, const std::vector<FileFilterEntry>& filters,
                                                   std::uint32_t flags, std::uint32_t bufferSize);
 // TrackPopupMenu over `entries`; the command chosen, or nothing.
