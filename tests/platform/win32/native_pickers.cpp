@@ -97,13 +97,14 @@ struct Watch {
     std::function<bool(HWND dialog)> step;  // true once the picker's last step is taken
     const wchar_t* marker;                  // a class only this picker's dialog holds
     PickerSeen seen;
-    int ticks = 0;
+    ULONGLONG deadline = 0;
     bool done = false;
 };
 
 Watch* g_watch = nullptr;
 constexpr UINT kTickMs = 50;
-constexpr int kMaxTicks = 60 * 1000 / kTickMs;
+// Only a bound on a picker that stops advancing, so that it fails instead of hanging.
+constexpr ULONGLONG kGiveUpMs = 60 * 1000;
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
     Watch* watch = g_watch;
@@ -112,8 +113,8 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
         return;
     }
     const HWND dialog = ShownDialog(watch->marker);
-    if (++watch->ticks > kMaxTicks) {
-        watch->seen.failure += " (given up after " + std::to_string(kMaxTicks * kTickMs / 1000) + " s)";
+    if (GetTickCount64() > watch->deadline) {
+        watch->seen.failure += " (given up after " + std::to_string(kGiveUpMs / 1000) + " s)";
         watch->done = true;
         if (dialog != nullptr) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         return;
@@ -125,6 +126,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
 
 PickerSeen Run(const std::function<void()>& show, Watch& watch) {
     g_watch = &watch;
+    watch.deadline = GetTickCount64() + kGiveUpMs;
     SetTimer(nullptr, 0, kTickMs, Tick);
     show();
     g_watch = nullptr;
