@@ -1,11 +1,15 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <winioctl.h>
+
+#include <vector>
 
 #include "base/text.h"
 #include "base/windows_error.h"
 #include "base/windows_text.h"
 #include "generate/image_output.h"
+#include "generate/symbolic_link_windows.h"
 
 using zandrel::Status;
 
@@ -13,10 +17,13 @@ namespace {
 
 using zandrel::FailureKind;
 using zandrel::Quoted;
+using zandrel::Utf8FromWide;
 using zandrel::WideFromUtf8;
 using zandrel::WindowsErrorText;
 
 constexpr char kTemporarySuffix[] = "tmp~";
+// As many links as the system follows in one path.
+constexpr int kMaxLinkHops = 63;
 // A rival run may rename the file away between our open and our lock; so
 // many tries are far more than any real contention needs.
 constexpr int kMaxTakeAttempts = 16;
@@ -38,8 +45,8 @@ struct HandleCloser {
 
 // Opens what `path` names for no access at all, which no other program's
 // hold refuses; FILE_FLAG_BACKUP_SEMANTICS lets folders open too.
-HANDLE OpenForQuestions(const std::wstring& path) {
-    return CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+HANDLE OpenForQuestions(const std::wstring& path, DWORD flags = 0) {
+    return CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 
 bool SameFile(HANDLE a, HANDLE b) {
@@ -54,6 +61,110 @@ bool SameFile(HANDLE a, HANDLE b) {
 bool StillNamed(HANDLE handle, const std::wstring& path) {
     HandleCloser named{OpenForQuestions(path)};
     return named.handle != INVALID_HANDLE_VALUE && SameFile(handle, named.handle);
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// The path of the file open on `handle` as the system names it once every
+// link on the way is followed, without the \\?\ prefix; empty on failure.
+std::wstring FinalPath(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(length);  // too small: the length asked for counts the terminator
+    }
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+    return path;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) return {};
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);
+    }
+}
+
+// The file a symbolic link names, read from the link itself: its target
+// may not exist yet.
+Status ReadLink(const std::wstring& link, const std::string& imagePath, std::wstring& target) {
+    HandleCloser opened{OpenForQuestions(link, FILE_FLAG_OPEN_REPARSE_POINT)};
+    if (opened.handle == INVALID_HANDLE_VALUE) {
+        return Failure(FailureKind::OpenImage, "read the link", Utf8FromWide(link), GetLastError());
+    }
+    std::vector<unsigned char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD size = 0;
+    if (!DeviceIoControl(opened.handle, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                         static_cast<DWORD>(data.size()), &size, nullptr)) {
+        return Failure(FailureKind::OpenImage, "read the link", Utf8FromWide(link), GetLastError());
+    }
+    data.resize(size);
+    const std::optional<std::wstring> named = SymbolicLinkTarget(data, link);
+    if (!named) {
+        // A junction or another kind of reparse point, which names no file.
+        return Failure(FailureKind::OpenImage, "follow the links of the image path", imagePath,
+                       ERROR_CANT_RESOLVE_FILENAME);
+    }
+    target = *named;
+    return Status::Ok();
+}
+
+// The file the image path names once its links are followed, as on POSIX:
+// a link to a file gives that file, a dangling link the file it would
+// create. Anything else gives the image path itself.
+Status FollowLinks(const std::string& imagePath, std::string& target) {
+    target = imagePath;
+    const std::wstring path = WideFromUtf8(imagePath);
+    HandleCloser file{OpenForQuestions(path)};
+    if (file.handle != INVALID_HANDLE_VALUE) {
+        // Where the file really is against where the path puts it: its
+        // folder's own final path and its name. They differ when the name is
+        // a link (Wine shows a Unix link only so, with no reparse point),
+        // also when it is a short 8.3 name, which then gives the same file
+        // under its long name. Where the system cannot say (a volume
+        // without a drive letter), the path is taken as it is.
+        const std::wstring full = FullPath(path);
+        const std::size_t slash = full.find_last_of(L'\\');
+        if (slash == std::wstring::npos || slash + 1 == full.size()) return Status::Ok();
+        const std::wstring reached = FinalPath(file.handle);
+        HandleCloser folder{OpenForQuestions(full.substr(0, slash + 1))};
+        std::wstring named = folder.handle != INVALID_HANDLE_VALUE ? FinalPath(folder.handle) : std::wstring();
+        if (reached.empty() || named.empty()) return Status::Ok();
+        if (named.back() != L'\\') named.push_back(L'\\');
+        named += full.substr(slash + 1);
+        if (!SameName(reached, named)) target = Utf8FromWide(reached);
+        return Status::Ok();
+    }
+    // Nothing opens there: nothing at all, or a link whose target is missing.
+    // GetFileAttributesW reports the last link itself, not its target.
+    std::wstring next = path;
+    for (int hops = 0;; ++hops) {
+        const DWORD attributes = GetFileAttributesW(next.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) break;
+        if (hops == kMaxLinkHops) {
+            return Failure(FailureKind::OpenImage, "follow the links of the image path", imagePath,
+                           ERROR_CANT_RESOLVE_FILENAME);
+        }
+        std::wstring linked;
+        if (Status read = ReadLink(next, imagePath, linked); !read.ok()) return read;
+        next = linked;
+    }
+    if (next != path) target = Utf8FromWide(next);
+    return Status::Ok();
 }
 
 // Opens the temporary file and locks it. The lock, not the name, says
@@ -152,8 +263,7 @@ std::optional<FileId> ImageOutput::temporaryId() const {
 }
 
 Status ImageOutput::Begin(const std::string& imagePath) {
-    // Links are not followed here: the image path names the file to replace.
-    targetPath_ = imagePath;
+    if (Status followed = FollowLinks(imagePath, targetPath_); !followed.ok()) return followed;
     temporaryPath_ = targetPath_ + kTemporarySuffix;
     if (Status taken = TakeTemporary(imagePath, temporaryPath_, file_); !taken.ok()) {
         static_cast<void>(Abandon());
