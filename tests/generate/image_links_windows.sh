@@ -46,8 +46,8 @@ printf 'the older image' > "$work/images/abs-target.bin"
 # that crashed left beside the target is, and it is taken over.
 printf 'not the run'"'"'s' > "$work/links/abs.bintmp~"
 printf 'left by a crashed run' > "$work/images/abs-target.bintmp~"
-"$run" "$tool" create --output "$(win "$work/links/abs.bin")" --version-text 1.2.3.4 "$(win "$work/src/a.txt")" >/dev/null ||
-  fail "absolute link: the run failed"
+"$run" "$tool" create --output "$(win "$work/links/abs.bin")" --version-text 1.2.3.4 "$(win "$work/src/a.txt")" \
+  >/dev/null || fail "absolute link: the run failed"
 [ -L "$work/links/abs.bin" ] || fail "absolute link: the link was replaced"
 is_image "$work/images/abs-target.bin" || fail "absolute link: the target is not the image"
 [ ! -e "$work/images/abs-target.bintmp~" ] || fail "absolute link: the temporary file beside the target is left"

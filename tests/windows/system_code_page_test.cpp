@@ -77,8 +77,7 @@ DWORD RunTool(const std::wstring& arguments, HANDLE output) {
     startup.hStdError = output;
     std::wstring commandLine = L"\"" + ToolPath() + L"\" " + arguments;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
         ADD_FAILURE() << "cannot start the tool: error " << GetLastError();
         return ~DWORD{0};
     }
@@ -218,9 +217,9 @@ TEST_F(SystemCodePageTest, ImageAtAChinesePathIsWrittenAndReadBackByThatName) {
 TEST_F(SystemCodePageTest, SystemErrorTextsAreUtf8) {
     for (const DWORD code : {DWORD{ERROR_FILE_NOT_FOUND}, DWORD{ERROR_ACCESS_DENIED}, DWORD{ERROR_SHARING_VIOLATION}}) {
         wchar_t* text = nullptr;
-        const DWORD length = FormatMessageW(
-            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-            0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        const DWORD length =
+            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
         ASSERT_GT(length, 0u);
         std::wstring expected(text, length);
         LocalFree(text);
@@ -232,9 +231,9 @@ TEST_F(SystemCodePageTest, SystemErrorTextsAreUtf8) {
 TEST_F(SystemCodePageTest, ToolTakesChineseArgumentsAndPrintsThemAsUtf8) {
     const std::string source = m_temp.WriteFile("src/a.txt", "alpha");
     const std::string image = m_temp.MakeFolder("固件-命令") + "\\固件.bin";
-    const CapturedRun created = RunToolCaptured(
-        L"create --output \"" + Wide(image) + L"\" --version-text 1.2.3.4 \"" + Wide(source) + L"\"",
-        m_temp.Path("create.txt"));
+    const CapturedRun created =
+        RunToolCaptured(L"create --output \"" + Wide(image) + L"\" --version-text 1.2.3.4 \"" + Wide(source) + L"\"",
+                        m_temp.Path("create.txt"));
     EXPECT_EQ(created.code, 0u) << created.output;
     // Standard output not a console is in text mode: every line ends in CR LF.
     EXPECT_THAT(created.output, HasSubstr("Wrote " + Shown(image) + "\r\n"));

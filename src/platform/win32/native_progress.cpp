@@ -107,8 +107,8 @@ HWND CreateProgressWindow(HWND owner, const ProgressRequest& request, SharedProg
     }
     const int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
     const int y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
-    HWND window = CreateWindowExW(extendedStyle, kClassName, zandrel::WideFromUtf8(request.caption).c_str(), style, x, y, width, height,
-                                  owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(extendedStyle, kClassName, zandrel::WideFromUtf8(request.caption).c_str(), style, x,
+                                  y, width, height, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) {
         return nullptr;
     }
@@ -119,8 +119,8 @@ HWND CreateProgressWindow(HWND owner, const ProgressRequest& request, SharedProg
     SendMessageW(bar, PBM_SETRANGE32, 0, kProgressBarRange);
     // A long path loses its middle, never its file name.
     AddControl(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, kItemId, kItemRect, owner, font);
-    HWND button = AddControl(window, L"BUTTON", zandrel::WideFromUtf8(request.cancelText), BS_DEFPUSHBUTTON | WS_TABSTOP, IDCANCEL,
-                             kButtonRect, owner, font);
+    HWND button = AddControl(window, L"BUTTON", zandrel::WideFromUtf8(request.cancelText),
+                             BS_DEFPUSHBUTTON | WS_TABSTOP, IDCANCEL, kButtonRect, owner, font);
     ShowWindow(window, SW_SHOW);
     SetFocus(button);
     return window;

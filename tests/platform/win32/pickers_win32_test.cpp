@@ -52,7 +52,8 @@ TEST_P(OpenFileDialogWin32Test, EveryChosenFileComesBackWithItsName) {
         resultLength += name.size() + 1;
     }
     if (c.files > 1) {
-        ASSERT_GT(resultLength, std::size_t{AddFileRequest().bufferSize}) << "the choice must not fit the caller's buffer";
+        ASSERT_GT(resultLength, std::size_t{AddFileRequest().bufferSize})
+            << "the choice must not fit the caller's buffer";
     }
 
     std::optional<std::vector<std::string>> chosen;
@@ -78,7 +79,9 @@ TEST(FolderPickerWin32Test, ShowsTheTitleAndGivesTheChosenFoldersPathBack) {
     const std::string folder = temp.MakeFolder("固件-目录");
     std::optional<std::string> chosen;
     const native_pickers::PickerSeen seen = native_pickers::WhileFolderPickerShown(
-        [&] { chosen = BackendModalServices().PickFolder(nullptr, FolderPickerRequest{"请选择文件夹", true, folder}); },
+        [&] {
+            chosen = BackendModalServices().PickFolder(nullptr, FolderPickerRequest{"请选择文件夹", true, folder});
+        },
         folder);
     ASSERT_EQ(seen.failure, "");
     EXPECT_EQ(chosen, std::optional<std::string>(folder));
