@@ -26,8 +26,9 @@ function(zandrel_add_library name)
   zandrel_target_defaults(${name})
 endfunction()
 
-# Gives a Windows executable the application manifest (src/res/windows):
-# without it narrow strings are in the legacy code page, not UTF-8.
+# Gives a Windows executable the application manifest (src/res/windows).
+# It also makes UTF-8 the active code page, which nothing of ours relies
+# on: every text goes to the system through its wide calls.
 function(zandrel_windows_executable target)
   if(WIN32)
     target_link_libraries(${target} PRIVATE zandrel_windows_manifest)
@@ -35,12 +36,14 @@ function(zandrel_windows_executable target)
 endfunction()
 
 # Adds one test executable and registers it with CTest.
-#   zandrel_add_test(NAME SOURCES ... LIBS ... [DIALOG] [TIMEOUT seconds])
+#   zandrel_add_test(NAME SOURCES ... LIBS ... [DIALOG] [WITHOUT_MANIFEST] [TIMEOUT seconds])
 # Without DIALOG the executable links GoogleTest's main; with DIALOG it
 # links the dialog backend's test main (zandrel_test_backend), which starts
-# the toolkit headless, and defines SetUpTestProgram.
+# the toolkit headless, and defines SetUpTestProgram. WITHOUT_MANIFEST
+# leaves out the Windows manifest, so the test runs in the system's own
+# code page, as on Windows before 10 (1903).
 function(zandrel_add_test name)
-  cmake_parse_arguments(ARG "DIALOG" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DIALOG;WITHOUT_MANIFEST" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
@@ -50,7 +53,9 @@ function(zandrel_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
   zandrel_target_defaults(${name})
-  zandrel_windows_executable(${name})
+  if(NOT ARG_WITHOUT_MANIFEST)
+    zandrel_windows_executable(${name})
+  endif()
   # On Windows every test executable also goes through the imports check.
   set_property(GLOBAL APPEND PROPERTY ZANDREL_TEST_EXECUTABLES ${name})
   add_test(NAME ${name} COMMAND ${name})

@@ -18,6 +18,8 @@ packages=(
   libz-mingw-w64-dev
   libarchive-dev libcli11-dev libgtest-dev
   dpkg-dev
+  # The zh_CN locale's sources: a test compiles it for Wine's code page 936.
+  locales
 )
 
 sudo=()

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "base/status.h"
@@ -56,5 +57,8 @@ private:
 
     int descriptor_ = -1;
 };
+
+// std::fopen for a UTF-8 path, whatever the system's code page.
+std::FILE* OpenStdioFile(const std::string& path, const char* mode);
 
 }  // namespace zandrel

@@ -17,6 +17,8 @@ FileHandle FileHandle::CreateForWriting(const std::string& path) {
     return FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
 }
 
+std::FILE* OpenStdioFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
 int FileHandle::WriteAll(const void* data, std::size_t size) {
     // Linux moves at most about 2 GiB per call.
     constexpr std::size_t kMaxChunk = std::size_t{1} << 30;

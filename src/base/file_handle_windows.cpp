@@ -6,27 +6,33 @@
 #include <cerrno>
 
 #include "base/file_handle.h"
+#include "base/windows_text.h"
 
 namespace zandrel {
 
 // Binary mode throughout: text mode would write every 0x0A as two bytes and
 // stop reading at the first 0x1A. _O_NOINHERIT keeps the file out of child
-// processes, as O_CLOEXEC does elsewhere.
+// processes, as O_CLOEXEC does elsewhere. Paths go to the wide calls: the
+// narrow ones would read them in the system's code page.
 FileHandle FileHandle::OpenForReading(const std::string& path) {
-    FileHandle file(::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
+    const std::wstring widePath = WideFromUtf8(path);
+    FileHandle file(::_wopen(widePath.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
     // A folder does not open here at all; say what it is, as POSIX does.
     struct _stat64 info;
-    if (!file.valid() && errno == EACCES && ::_stat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFDIR)) {
+    if (!file.valid() && errno == EACCES && ::_wstat64(widePath.c_str(), &info) == 0 && (info.st_mode & _S_IFDIR)) {
         errno = EISDIR;
     }
     return file;
 }
 
 FileHandle FileHandle::CreateForWriting(const std::string& path) {
-    return FileHandle(
-        ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE));
+    return FileHandle(::_wopen(WideFromUtf8(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                               _S_IREAD | _S_IWRITE));
 }
 
+std::FILE* OpenStdioFile(const std::string& path, const char* mode) {
+    return ::_wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(mode).c_str());
+}
 namespace {
 
 // The C runtime counts bytes in an unsigned int and answers in an int.

@@ -17,11 +17,11 @@ namespace zandrel {
 // relative path starts at the current folder (of its drive, for "X:name").
 // A bare drive "X:" is that drive's root, as the folder picker gives it,
 // not the drive's current folder. A path already in the "\\?\" or "\\.\"
-// form is kept. None when the text is not valid in the active code page
+// form is kept. None when the text is not valid UTF-8
 // or the current folder is unknown.
 std::optional<std::wstring> ExtendedLengthPath(const std::string& path);
 
 // The reason given for a path ExtendedLengthPath cannot convert.
-inline constexpr char kPathNotInCodePage[] = "the path is not valid text in the system's code page";
+inline constexpr char kPathNotUtf8[] = "the path is not valid UTF-8";
 
 }  // namespace zandrel

@@ -6,18 +6,21 @@
 
 namespace zandrel {
 
-// Narrow text on Windows is in the active code page: UTF-8 under the
-// executables' manifest, the system's legacy code page where Windows
-// ignores the manifest. These convert between it and the system's wide
-// text, and say when they cannot instead of guessing.
+// The program's text is UTF-8 on every system; Windows takes and gives
+// UTF-16 through its W functions. Every call into Windows converts with
+// these, always as UTF-8 and never in the system's code page, so that no
+// name or message depends on the system's locale or on the manifest.
 
-// None when `text` holds bytes the active code page does not define.
+// For paths: none when `text` is not UTF-8, or `wide` holds half of a
+// surrogate pair, so that a name is never read as a look-alike.
 std::optional<std::wstring> WideFromText(std::string_view text);
-// None when `wide` holds a character the active code page cannot write,
-// or half of a surrogate pair.
 std::optional<std::string> TextFromWide(std::wstring_view wide);
-// For messages only: what cannot be written becomes the code page's
-// stand-in character.
-std::string DisplayTextFromWide(std::wstring_view wide);
+
+// For texts shown and names handed back by the system's dialogs: what is
+// not valid becomes U+FFFD.
+std::wstring WideFromUtf8(std::string_view text);
+std::string Utf8FromWide(std::wstring_view text);
+// For messages only.
+inline std::string DisplayTextFromWide(std::wstring_view wide) { return Utf8FromWide(wide); }
 
 }  // namespace zandrel

@@ -1,17 +1,16 @@
-#include <iostream>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include <string>
+#include <vector>
 
 #include "cli/terminal.h"
 #include "cli/zandrel_image_tool.h"
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-    // Everything the tool prints is UTF-8; a console in another code page
-    // would show names as mojibake.
-    SetConsoleOutputCP(CP_UTF8);
-#endif
-    return RunZandrelImage(argc, argv, std::cout, std::cerr, StandardErrorIsTerminal());
+    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    std::ostream& out = StandardOutput();
+    const int code = RunZandrelImage(static_cast<int>(pointers.size()), pointers.data(), out, StandardError(),
+                                     StandardErrorIsTerminal());
+    out.flush();
+    return code;
 }

@@ -2,15 +2,17 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 
+#include "base/windows_text.h"
 #include "cli/signal_cleanup.h"
 
 namespace {
 
 // The console's control handler runs on a thread of its own, so a mutex
-// suffices to hand it the path.
+// suffices to hand it the path, converted already for the system's call.
 std::mutex g_mutex;
-std::string g_temporaryPath;
+std::wstring g_temporaryPath;
 bool g_owned = false;
 
 // Exit codes as a POSIX shell reports a signal: 128 + SIGINT (2), SIGBREAK (21), SIGTERM (15).
@@ -27,7 +29,7 @@ BOOL WINAPI RemoveTemporaryAndExit(DWORD event) {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         // The run's handle shares deletion; the file goes when the process ends.
-        if (g_owned) DeleteFileA(g_temporaryPath.c_str());
+        if (g_owned) DeleteFileW(g_temporaryPath.c_str());
     }
     ExitProcess(code);
 }
@@ -42,8 +44,9 @@ SignalCleanup::~SignalCleanup() {
 }
 
 void SignalCleanup::Owned(const std::string& temporaryPath) {
+    std::wstring path = zandrel::WideFromUtf8(temporaryPath);
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_temporaryPath = temporaryPath;
+    g_temporaryPath = std::move(path);
     g_owned = true;
 }
 

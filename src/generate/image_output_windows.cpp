@@ -1,10 +1,15 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <winioctl.h>
+
+#include <vector>
 
 #include "base/text.h"
 #include "base/windows_error.h"
+#include "base/windows_text.h"
 #include "generate/image_output.h"
+#include "generate/symbolic_link_windows.h"
 
 using zandrel::Status;
 
@@ -12,15 +17,20 @@ namespace {
 
 using zandrel::FailureKind;
 using zandrel::Quoted;
+using zandrel::Utf8FromWide;
+using zandrel::WideFromUtf8;
 using zandrel::WindowsError;
 
 constexpr char kTemporarySuffix[] = "tmp~";
+// As many links as the system follows in one path.
+constexpr int kMaxLinkHops = 63;
 // A rival run may rename the file away between our open and our lock; so
 // many tries are far more than any real contention needs.
 constexpr int kMaxTakeAttempts = 16;
 // The lock covers one byte far past any image: Windows locks are mandatory,
 // so a lock on the data would stop the image writer from reading it back.
 constexpr DWORD kLockOffsetHigh = 0x80000000u;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 Status Failure(FailureKind kind, const std::string& doing, const std::string& path, DWORD error) {
     return zandrel::PathFailure(kind, doing, path, WindowsError(error));
@@ -33,6 +43,12 @@ struct HandleCloser {
     }
 };
 
+// Opens what `path` names for no access at all, which no other program's
+// hold refuses; FILE_FLAG_BACKUP_SEMANTICS lets folders open too.
+HANDLE OpenForQuestions(const std::wstring& path, DWORD flags = 0) {
+    return CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
 bool SameFile(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION first;
     BY_HANDLE_FILE_INFORMATION second;
@@ -42,10 +58,113 @@ bool SameFile(HANDLE a, HANDLE b) {
 }
 
 // Whether `path` still names the file open on `handle`.
-bool StillNamed(HANDLE handle, const std::string& path) {
-    HandleCloser named{CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+bool StillNamed(HANDLE handle, const std::wstring& path) {
+    HandleCloser named{OpenForQuestions(path)};
     return named.handle != INVALID_HANDLE_VALUE && SameFile(handle, named.handle);
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// The path of the file open on `handle` as the system names it once every
+// link on the way is followed, without the \\?\ prefix; empty on failure.
+std::wstring FinalPath(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(length);  // too small: the length asked for counts the terminator
+    }
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+    return path;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) return {};
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);
+    }
+}
+
+// The file a symbolic link names, read from the link itself: its target
+// may not exist yet.
+Status ReadLink(const std::wstring& link, const std::string& imagePath, std::wstring& target) {
+    HandleCloser opened{OpenForQuestions(link, FILE_FLAG_OPEN_REPARSE_POINT)};
+    if (opened.handle == INVALID_HANDLE_VALUE) {
+        return Failure(FailureKind::OpenImage, "read the link", Utf8FromWide(link), GetLastError());
+    }
+    std::vector<unsigned char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD size = 0;
+    if (!DeviceIoControl(opened.handle, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                         static_cast<DWORD>(data.size()), &size, nullptr)) {
+        return Failure(FailureKind::OpenImage, "read the link", Utf8FromWide(link), GetLastError());
+    }
+    data.resize(size);
+    const std::optional<std::wstring> named = SymbolicLinkTarget(data, link);
+    if (!named) {
+        // A junction or another kind of reparse point, which names no file.
+        return Failure(FailureKind::OpenImage, "follow the links of the image path", imagePath,
+                       ERROR_CANT_RESOLVE_FILENAME);
+    }
+    target = *named;
+    return Status::Ok();
+}
+
+// The file the image path names once its links are followed, as on POSIX:
+// a link to a file gives that file, a dangling link the file it would
+// create. Anything else gives the image path itself.
+Status FollowLinks(const std::string& imagePath, std::string& target) {
+    target = imagePath;
+    const std::wstring path = WideFromUtf8(imagePath);
+    HandleCloser file{OpenForQuestions(path)};
+    if (file.handle != INVALID_HANDLE_VALUE) {
+        // Where the file really is against where the path puts it: its
+        // folder's own final path and its name. They differ when the name is
+        // a link (Wine shows a Unix link only so, with no reparse point),
+        // also when it is a short 8.3 name, which then gives the same file
+        // under its long name. Where the system cannot say (a volume
+        // without a drive letter), the path is taken as it is.
+        const std::wstring full = FullPath(path);
+        const std::size_t slash = full.find_last_of(L'\\');
+        if (slash == std::wstring::npos || slash + 1 == full.size()) return Status::Ok();
+        const std::wstring reached = FinalPath(file.handle);
+        HandleCloser folder{OpenForQuestions(full.substr(0, slash + 1))};
+        std::wstring named = folder.handle != INVALID_HANDLE_VALUE ? FinalPath(folder.handle) : std::wstring();
+        if (reached.empty() || named.empty()) return Status::Ok();
+        if (named.back() != L'\\') named.push_back(L'\\');
+        named += full.substr(slash + 1);
+        if (!SameName(reached, named)) target = Utf8FromWide(reached);
+        return Status::Ok();
+    }
+    // Nothing opens there: nothing at all, or a link whose target is missing.
+    // GetFileAttributesW reports the last link itself, not its target.
+    std::wstring next = path;
+    for (int hops = 0;; ++hops) {
+        const DWORD attributes = GetFileAttributesW(next.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) break;
+        if (hops == kMaxLinkHops) {
+            return Failure(FailureKind::OpenImage, "follow the links of the image path", imagePath,
+                           ERROR_CANT_RESOLVE_FILENAME);
+        }
+        std::wstring linked;
+        if (Status read = ReadLink(next, imagePath, linked); !read.ok()) return read;
+        next = linked;
+    }
+    if (next != path) target = Utf8FromWide(next);
+    return Status::Ok();
 }
 
 // Opens the temporary file and locks it. The lock, not the name, says
@@ -53,14 +172,14 @@ bool StillNamed(HANDLE handle, const std::string& path) {
 // without cleaning up, and it is emptied. Everything is shared, so the
 // image writer can read it by name and the file can be renamed while open.
 Status TakeTemporary(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
+    const std::wstring widePath = WideFromUtf8(path);
     for (int attempt = 0; attempt < kMaxTakeAttempts; ++attempt) {
-        HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+        HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             // A file being deleted by a run that just failed refuses new opens for a moment.
-            if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(widePath.c_str()) == INVALID_FILE_ATTRIBUTES) {
                 Sleep(10);
                 continue;
             }
@@ -80,7 +199,7 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, zand
         }
         // The run that held the lock may have renamed this file into place
         // just before letting go: then it is an image now, not ours to empty.
-        if (!StillNamed(handle, path)) continue;
+        if (!StillNamed(handle, widePath)) continue;
         if (SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(handle)) {
             return Failure(FailureKind::CreateTemporary, "empty the temporary file", path, GetLastError());
         }
@@ -103,7 +222,8 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, zand
 // replace. Nothing at the path is fine: the rename creates it.
 Status CheckTarget(const std::string& target, bool& existed) {
     existed = false;
-    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const std::wstring widePath = WideFromUtf8(target);
+    const DWORD attributes = GetFileAttributesW(widePath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND) return Status::Ok();
@@ -121,8 +241,8 @@ Status CheckTarget(const std::string& target, bool& existed) {
         return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + error.text,
                                {FailureKind::OpenImage, target, error});
     }
-    HandleCloser probe{CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    HandleCloser probe{CreateFileW(widePath.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (probe.handle == INVALID_HANDLE_VALUE) {
         const zandrel::SystemError error = WindowsError(GetLastError());
         return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + error.text,
@@ -145,8 +265,7 @@ std::optional<FileId> ImageOutput::temporaryId() const {
 }
 
 Status ImageOutput::Begin(const std::string& imagePath) {
-    // Links are not followed here: the image path names the file to replace.
-    targetPath_ = imagePath;
+    if (Status followed = FollowLinks(imagePath, targetPath_); !followed.ok()) return followed;
     temporaryPath_ = targetPath_ + kTemporarySuffix;
     if (Status taken = TakeTemporary(imagePath, temporaryPath_, file_); !taken.ok()) {
         static_cast<void>(Abandon());
@@ -155,7 +274,6 @@ Status ImageOutput::Begin(const std::string& imagePath) {
     if (observer_ != nullptr) observer_->Owned(temporaryPath_);
     return CheckTarget(targetPath_, existed_);
 }
-
 Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
     const HANDLE handle = NativeHandle(file_);
     if (_lseeki64(file_.get(), 0, SEEK_SET) != 0 || !SetEndOfFile(handle)) {
@@ -175,7 +293,8 @@ Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
 Status ImageOutput::Commit() {
     if (observer_ != nullptr) observer_->Released();
     // Renamed while still open and locked: only then may another run take the name.
-    if (!MoveFileExA(temporaryPath_.c_str(), targetPath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(WideFromUtf8(temporaryPath_).c_str(), WideFromUtf8(targetPath_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const zandrel::SystemError error = WindowsError(GetLastError());
         return Status::Failure(
             "cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " + error.text,
@@ -189,7 +308,7 @@ Status ImageOutput::Abandon() {
     if (observer_ != nullptr) observer_->Released();
     // Still locked, so the name is still ours to remove; the file goes when the last handle closes.
     Status status = Status::Ok();
-    if (!DeleteFileA(temporaryPath_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    if (!DeleteFileW(WideFromUtf8(temporaryPath_).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
         status = Failure(FailureKind::RemoveTemporary, "remove the temporary file", temporaryPath_, GetLastError());
     }
     file_ = zandrel::FileHandle();

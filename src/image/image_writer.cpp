@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/file_handle.h"
 #include "image/byte_order.h"
 #include "image/crc32.h"
 
@@ -30,7 +31,7 @@ std::string ReasonInParentheses(int savedErrno) {
 // standard output, as callers of the writer expect it there.
 PayloadFile OpenPayload(const char* path, std::string* error) {
     errno = 0;
-    PayloadFile file(std::fopen(path, "rb"));
+    PayloadFile file(zandrel::OpenStdioFile(path, "rb"));
     if (!file) {
         const int savedErrno = errno;
         std::printf("open file %s failed\n", path);

@@ -50,7 +50,7 @@ Status DirectoryListing::Open(const std::string& folderPath) {
     folderPath_ = folderPath;
 
     const std::optional<std::wstring> path = zandrel::ExtendedLengthPath(folderPath);
-    if (!path) return ListingFailure(folderPath, zandrel::kPathNotInCodePage);
+    if (!path) return ListingFailure(folderPath, zandrel::kPathNotUtf8);
     // FILE_FLAG_BACKUP_SEMANTICS lets CreateFile open a folder.
     handle_->folder =
         CreateFileW(path->c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -98,7 +98,7 @@ Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
         std::optional<std::string> text = zandrel::TextFromWide(name);
         if (!text) {
             return ListingFailure(folderPath_, "the name " + zandrel::Quoted(zandrel::DisplayTextFromWide(name)) +
-                                                   " in it cannot be written in the system's code page");
+                                                   " in it is not valid Unicode");
         }
         entry.name = std::move(*text);
         // The file index the listing gives is not asked for; the walk asks

@@ -59,7 +59,7 @@ private:
 Status OpenPath(const std::string& path, DWORD access, DWORD flags, zandrel::FailureKind kind, const std::string& doing,
                 ScopedHandle& opened) {
     const std::optional<std::wstring> wide = zandrel::ExtendedLengthPath(path);
-    if (!wide) return zandrel::PathFailure(kind, doing, path, zandrel::kPathNotInCodePage);
+    if (!wide) return zandrel::PathFailure(kind, doing, path, zandrel::kPathNotUtf8);
     HANDLE handle = CreateFileW(wide->c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return SystemFailure(kind, doing, path, GetLastError());

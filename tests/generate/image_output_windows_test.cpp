@@ -1,16 +1,22 @@
 // The image path on Windows: what another program's hold on the image, a
-// read-only image and a second run do to a Generate run.
+// read-only image and a second run do to a Generate run, and the target of
+// a symbolic link read from its reparse data. Links themselves are made by
+// image_links_windows.sh: Wine makes none.
 #include <windows.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "generate/generate_image.h"
 #include "generate/image_output.h"
+#include "generate/symbolic_link_windows.h"
 #include "reader/image_bytes.h"
 #include "reader/image_reader.h"
 
@@ -114,5 +120,63 @@ TEST_F(ImageOutputWindowsTest, SecondRunFailsWhileTheFirstHoldsTheImagePath) {
     EXPECT_TRUE(InspectBytes(ReadBytes(Image())).sound());
     EXPECT_FALSE(PathExists(Temporary()));
 }
+
+// A symbolic link's reparse data as FSCTL_GET_REPARSE_POINT gives it:
+// tag, data length, reserved, the substitute and print names' offsets and
+// lengths in bytes, flags, then both names, all little-endian.
+std::vector<unsigned char> LinkData(const std::wstring& substitute, const std::wstring& print, std::uint32_t flags,
+                                    std::uint32_t tag = IO_REPARSE_TAG_SYMLINK) {
+    std::vector<unsigned char> data;
+    const auto put = [&data](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) data.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    };
+    const auto substituteBytes = static_cast<std::uint32_t>(substitute.size() * 2);
+    const auto printBytes = static_cast<std::uint32_t>(print.size() * 2);
+    put(tag, 4);
+    put(12 + substituteBytes + printBytes, 2);
+    put(0, 2);
+    put(0, 2);
+    put(substituteBytes, 2);
+    put(substituteBytes, 2);
+    put(printBytes, 2);
+    put(flags, 4);
+    for (const wchar_t unit : substitute + print) put(static_cast<std::uint32_t>(unit), 2);
+    return data;
+}
+
+constexpr std::uint32_t kRelative = 1;  // SYMLINK_FLAG_RELATIVE
+
+struct LinkCase {
+    const char* name;
+    std::vector<unsigned char> data;
+    std::optional<std::wstring> target;
+};
+
+class SymbolicLinkTargetTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(SymbolicLinkTargetTest, NamesTheFileTheLinkLeadsTo) {
+    EXPECT_EQ(SymbolicLinkTarget(GetParam().data, L"C:\\out\\UserApp.bin"), GetParam().target);
+}
+
+std::vector<unsigned char> CutShort(std::vector<unsigned char> data) {
+    data.resize(data.size() - 2);
+    return data;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SymbolicLinkTargetTest,
+    ::testing::Values(
+        LinkCase{"relative_beside_the_link", LinkData(L"UserApp-1.bin", L"UserApp-1.bin", kRelative),
+                 L"C:\\out\\UserApp-1.bin"},
+        LinkCase{"relative_into_another_folder", LinkData(L"..\\images\\a.bin", L"..\\images\\a.bin", kRelative),
+                 L"C:\\out\\..\\images\\a.bin"},
+        LinkCase{"absolute", LinkData(L"\\??\\D:\\images\\a.bin", L"D:\\images\\a.bin", 0), L"D:\\images\\a.bin"},
+        LinkCase{"absolute_on_a_share", LinkData(L"\\??\\UNC\\server\\share\\a.bin", L"\\\\server\\share\\a.bin", 0),
+                 L"\\\\server\\share\\a.bin"},
+        LinkCase{"junction_names_no_file", LinkData(L"\\??\\D:\\images", L"D:\\images", 0, IO_REPARSE_TAG_MOUNT_POINT),
+                 std::nullopt},
+        LinkCase{"cut_short", CutShort(LinkData(L"\\??\\D:\\a.bin", L"", 0)), std::nullopt},
+        LinkCase{"no_name", LinkData(L"", L"", kRelative), std::nullopt}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -45,7 +45,6 @@ TEST(WindowsTextTest, ConvertsBothWaysAndRefusesWhatItCannotWrite) {
     // "固件-😀": a character outside the legacy code pages and a surrogate pair.
     const std::string text = "\xe5\x9b\xba\xe4\xbb\xb6-\xf0\x9f\x98\x80";
     const std::wstring wide = L"\u56fa\u4ef6-\U0001F600";
-    ASSERT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
 
     EXPECT_EQ(zandrel::WideFromText(text), wide);
     EXPECT_EQ(zandrel::TextFromWide(wide), text);

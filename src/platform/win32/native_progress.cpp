@@ -5,8 +5,8 @@
 
 #include <thread>
 
+#include "base/windows_text.h"
 #include "platform/progress.h"
-#include "platform/win32/native_text.h"
 #include "platform/win32/win32_api.h"
 
 namespace win32 {
@@ -99,7 +99,7 @@ HWND CreateProgressWindow(HWND owner, const ProgressRequest& request, SharedProg
     const DWORD extendedStyle = WS_EX_DLGMODALFRAME;
     RECT frame = Pixels(owner, RECT{0, 0, kClientWidth, kClientHeight});
     AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
-    HWND window = CreateWindowExW(extendedStyle, kClassName, Widen(request.caption).c_str(), style, 0, 0,
+    HWND window = CreateWindowExW(extendedStyle, kClassName, zandrel::WideFromUtf8(request.caption).c_str(), style, 0, 0,
                                   frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) {
@@ -113,8 +113,8 @@ HWND CreateProgressWindow(HWND owner, const ProgressRequest& request, SharedProg
     SendMessageW(bar, PBM_SETRANGE32, 0, kProgressBarRange);
     // A long path loses its middle, never its file name.
     AddControl(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, kItemId, kItemRect, owner, font);
-    HWND button = AddControl(window, L"BUTTON", Widen(request.cancelText), BS_DEFPUSHBUTTON | WS_TABSTOP, IDCANCEL,
-                             kButtonRect, owner, font);
+    HWND button = AddControl(window, L"BUTTON", zandrel::WideFromUtf8(request.cancelText),
+                             BS_DEFPUSHBUTTON | WS_TABSTOP, IDCANCEL, kButtonRect, owner, font);
     ShowWindow(window, SW_SHOW);
     SetFocus(button);
     return window;
@@ -131,10 +131,10 @@ void SetTextIfChanged(HWND control, const std::wstring& text) {
 void Refresh(HWND window, const ProgressRequest& request, const SharedProgress& progress) {
     const SharedProgress::Snapshot now = progress.Read();
     if (request.amountText) {
-        SetTextIfChanged(GetDlgItem(window, kAmountId), Widen(request.amountText(now.done, now.total)));
+        SetTextIfChanged(GetDlgItem(window, kAmountId), zandrel::WideFromUtf8(request.amountText(now.done, now.total)));
     }
     SendMessageW(GetDlgItem(window, kBarId), PBM_SETPOS, ProgressBarPosition(now.done, now.total), 0);
-    SetTextIfChanged(GetDlgItem(window, kItemId), Widen(now.item));
+    SetTextIfChanged(GetDlgItem(window, kItemId), zandrel::WideFromUtf8(now.item));
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <ole2.h>
 #include <shlobj.h>
 
-#include <cstring>
+#include <cwchar>
 
-#include "platform/win32/native_text.h"
+#include "base/windows_text.h"
 #include "platform/win32/win32_api.h"
 
 namespace win32 {
@@ -16,7 +16,7 @@ namespace {
 int CALLBACK BrowseCallback(HWND picker, UINT message, LPARAM, LPARAM data) {
     // Once the picker is open, it selects the folder it was given.
     if (message == BFFM_INITIALIZED && data != 0) {
-        SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, data);
+        SendMessageW(picker, BFFM_SETSELECTIONW, TRUE, data);
     }
     return 0;
 }
@@ -38,48 +38,125 @@ private:
 };
 
 // The filter string of the open-file dialog: name, NUL, patterns, NUL, ..., NUL.
-std::string FilterString(const std::vector<FileFilterEntry>& filters) {
-    std::string filter;
+std::wstring FilterString(const std::vector<FileFilterEntry>& filters) {
+    std::wstring filter;
     for (const FileFilterEntry& entry : filters) {
-        filter += entry.name;
-        filter.push_back('\0');
-        filter += entry.patterns;
-        filter.push_back('\0');
+        filter += zandrel::WideFromUtf8(entry.name);
+        filter.push_back(L'\0');
+        filter += zandrel::WideFromUtf8(entry.patterns);
+        filter.push_back(L'\0');
     }
-    filter.push_back('\0');
+    filter.push_back(L'\0');
     return filter;
+}
+
+// The open-file dialog's result buffer, grown from the dialog's hook before
+// the system fills it. A choice longer than a fixed buffer would fail on
+// Windows (FNERR_BUFFERTOOSMALL) and overrun the buffer under Wine; the
+// result is never longer than the file name box and its folder together.
+class ChoiceBuffer {
+public:
+    ChoiceBuffer(OPENFILENAMEW& dialog, std::size_t size) : m_chars(size, L'\0'), m_own(&dialog) { Point(dialog); }
+
+    // The structure the system reads the buffer from, as its hook is told:
+    // the caller's own, or a copy of it.
+    void Follow(OPENFILENAMEW* dialog) { m_seen = dialog; }
+
+    // What the system wrote once the dialog has ended.
+    const wchar_t* data() const { return m_chars.data(); }
+
+    // Makes room for what the dialog `window` would return now.
+    void Fit(HWND window) {
+        const LRESULT names = SendMessageW(window, CDM_GETSPEC, 0, 0);
+        const LRESULT folder = SendMessageW(window, CDM_GETFOLDERPATH, 0, 0);
+        if (names < 0 || folder < 0) {
+            return;
+        }
+        const std::size_t needed = static_cast<std::size_t>(names) + static_cast<std::size_t>(folder) + 2;
+        if (needed <= m_chars.size()) {
+            return;
+        }
+        m_chars.resize(needed, L'\0');
+        Point(*m_own);
+        if (m_seen != nullptr) {
+            Point(*m_seen);
+        }
+    }
+
+private:
+    void Point(OPENFILENAMEW& dialog) {
+        dialog.lpstrFile = m_chars.data();
+        dialog.nMaxFile = static_cast<DWORD>(m_chars.size());
+    }
+
+    std::vector<wchar_t> m_chars;
+    OPENFILENAMEW* m_own;
+    OPENFILENAMEW* m_seen = nullptr;
+};
+
+ChoiceBuffer& BufferOf(const OPENFILENAMEW& dialog) { return *reinterpret_cast<ChoiceBuffer*>(dialog.lCustData); }
+
+// OK, pressed or reached with Enter from the file name box, reaches the
+// dialog itself, not its hook: the names typed there are measured here.
+LRESULT CALLBACK OkSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        reinterpret_cast<ChoiceBuffer*>(data)->Fit(window);
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, OkSubclass, id);
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// A chosen file opened from the list (double click, Enter) skips OK; a
+// change of the selection comes first.
+UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_NOTIFY) {
+        return 0;
+    }
+    const auto* notify = reinterpret_cast<const OFNOTIFYW*>(lParam);
+    const HWND dialog = GetParent(hook);
+    if (notify->hdr.code == CDN_INITDONE) {
+        ChoiceBuffer& buffer = BufferOf(*notify->lpOFN);
+        buffer.Follow(notify->lpOFN);
+        SetWindowSubclass(dialog, OkSubclass, 0, reinterpret_cast<DWORD_PTR>(&buffer));
+    } else if (notify->hdr.code == CDN_SELCHANGE) {
+        BufferOf(*notify->lpOFN).Fit(dialog);
+    }
+    return 0;
 }
 
 }  // namespace
 
 int ShowMessageBox(Window owner, const std::string& text, const std::string& caption, unsigned type) {
     const CentredMessageBox centred(owner);
-    return MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(), type);
+    return MessageBoxW(owner, zandrel::WideFromUtf8(text).c_str(), zandrel::WideFromUtf8(caption).c_str(), type);
 }
 
 std::optional<std::string> BrowseForFolder(Window owner, const std::string& title, bool fileSystemOnly,
                                            const std::string& initialSelection) {
     ComScope com;
-    char displayName[MAX_PATH] = {};
-    BROWSEINFOA info{};
+    const std::wstring wideTitle = zandrel::WideFromUtf8(title);
+    const std::wstring selection = zandrel::WideFromUtf8(initialSelection);
+    wchar_t displayName[MAX_PATH] = {};
+    BROWSEINFOW info{};
     info.hwndOwner = owner;
     info.pszDisplayName = displayName;
-    info.lpszTitle = title.c_str();
+    info.lpszTitle = wideTitle.c_str();
     info.ulFlags = fileSystemOnly ? BIF_RETURNONLYFSDIRS : 0;
     info.lpfn = BrowseCallback;
-    info.lParam = initialSelection.empty() ? 0 : reinterpret_cast<LPARAM>(initialSelection.c_str());
-    PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
+    info.lParam = selection.empty() ? 0 : reinterpret_cast<LPARAM>(selection.c_str());
+    PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info);
     if (list == nullptr) {
         return std::nullopt;
     }
-    char path[MAX_PATH] = {};
-    const bool converted = SHGetPathFromIDListA(list, path) != FALSE;
+    wchar_t path[MAX_PATH] = {};
+    const bool converted = SHGetPathFromIDListW(list, path) != FALSE;
     // The list belongs to the shell's allocator, also when it names no folder.
     CoTaskMemFree(list);
-    if (!converted || path[0] == '\0') {
+    if (!converted || path[0] == L'\0') {
         return std::nullopt;
     }
-    return std::string(path);
+    return zandrel::Utf8FromWide(path);
 }
 
 std::optional<std::vector<std::string>> OpenFiles(Window owner, const std::vector<FileFilterEntry>& filters,
@@ -87,35 +164,37 @@ std::optional<std::vector<std::string>> OpenFiles(Window owner, const std::vecto
     if (bufferSize < 2) {
         return std::nullopt;
     }
-    const std::string filter = FilterString(filters);
-    std::vector<char> buffer(bufferSize, '\0');
-    OPENFILENAMEA dialog{};
+    const std::wstring filter = FilterString(filters);
+    OPENFILENAMEW dialog{};
+    // The caller's size is where the buffer starts; the hook grows it.
+    ChoiceBuffer buffer(dialog, bufferSize);
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = filters.empty() ? nullptr : filter.c_str();
     dialog.nFilterIndex = 1;
-    dialog.lpstrFile = buffer.data();
-    dialog.nMaxFile = bufferSize;
     // The caller's flags; OFN_EXPLORER keeps a multiple choice in the form
     // folder NUL name NUL ... NUL with long names. Without it the system
     // falls back to its old dialog, which separates short names by blanks.
-    dialog.Flags = flags | OFN_EXPLORER;
-    if (!GetOpenFileNameA(&dialog)) {
+    // A dialog with a hook is resizable only when asked.
+    dialog.Flags = flags | OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING;
+    dialog.lpfnHook = FileDialogHook;
+    dialog.lCustData = reinterpret_cast<LPARAM>(&buffer);
+    if (!GetOpenFileNameW(&dialog)) {
         return std::nullopt;
     }
     std::vector<std::string> paths;
-    const char* first = buffer.data();
-    const char* name = first + std::strlen(first) + 1;
-    if (*name == '\0') {
-        paths.emplace_back(first);  // one file: its full path
+    const wchar_t* first = buffer.data();
+    const wchar_t* name = first + std::wcslen(first) + 1;
+    if (*name == L'\0') {
+        paths.push_back(zandrel::Utf8FromWide(first));  // one file: its full path
         return paths;
     }
-    std::string folder = first;
-    if (folder.back() != '\\') {
-        folder.push_back('\\');
+    std::wstring folder = first;
+    if (folder.back() != L'\\') {
+        folder.push_back(L'\\');
     }
-    for (; *name != '\0'; name += std::strlen(name) + 1) {
-        paths.push_back(folder + name);
+    for (; *name != L'\0'; name += std::wcslen(name) + 1) {
+        paths.push_back(zandrel::Utf8FromWide(folder + name));
     }
     return paths;
 }
@@ -168,7 +247,7 @@ std::string ModulePath() {
             return {};
         }
         if (length < path.size()) {
-            return Narrow(path.data(), static_cast<int>(length));
+            return zandrel::Utf8FromWide(std::wstring_view(path.data(), length));
         }
         path.resize(path.size() * 2);
     }

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/win32/native_text.h"
+#include "base/windows_text.h"
 #include "platform/win32/win32_api.h"
 
 namespace win32 {
@@ -23,12 +23,12 @@ std::string WindowText(Window window) {
     const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(window, text.data(), length + 1);
-    return Narrow(text.data(), copied);
+    return zandrel::Utf8FromWide(std::wstring_view(text.data(), static_cast<std::size_t>(copied)));
 }
 
 void SetText(Window window, const std::string& text) {
     if (window != nullptr) {
-        SetWindowTextW(window, Widen(text).c_str());
+        SetWindowTextW(window, zandrel::WideFromUtf8(text).c_str());
     }
 }
 
@@ -97,7 +97,7 @@ std::vector<MenuEntry> MenuEntries(Menu menu) {
         if ((info.fType & MFT_SEPARATOR) != 0) {
             entries.push_back(MenuEntry{MF_SEPARATOR, 0, {}});
         } else {
-            entries.push_back(MenuEntry{MF_STRING, info.wID, Narrow(text, lstrlenW(text))});
+            entries.push_back(MenuEntry{MF_STRING, info.wID, zandrel::Utf8FromWide(text)});
         }
     }
     return entries;
@@ -107,13 +107,13 @@ bool AppendMenuEntry(Menu menu, const MenuEntry& entry) {
     if ((entry.flags & MF_SEPARATOR) != 0) {
         return AppendMenuW(menu, MF_SEPARATOR, 0, nullptr) != FALSE;
     }
-    return AppendMenuW(menu, entry.flags, entry.id, Widen(entry.text).c_str()) != FALSE;
+    return AppendMenuW(menu, entry.flags, entry.id, zandrel::WideFromUtf8(entry.text).c_str()) != FALSE;
 }
 
 int ListBoxCount(Window list) { return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); }
 
 int ListBoxInsert(Window list, int index, const std::string& text) {
-    const std::wstring wide = Widen(text);
+    const std::wstring wide = zandrel::WideFromUtf8(text);
     const LRESULT at = SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(index),
                                     reinterpret_cast<LPARAM>(wide.c_str()));
     return at < 0 ? LB_ERR : static_cast<int>(at);
@@ -129,7 +129,7 @@ int ListBoxText(Window list, int index, std::string& text) {
     if (copied < 0) {
         return LB_ERR;
     }
-    text = Narrow(wide.data(), static_cast<int>(copied));
+    text = zandrel::Utf8FromWide(std::wstring_view(wide.data(), static_cast<std::size_t>(copied)));
     return static_cast<int>(text.size());
 }
 

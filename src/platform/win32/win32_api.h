@@ -143,15 +143,16 @@ int SystemMetric(int index);
 
 // MessageBoxW with `text`, `caption`, MB_ `type`; the button pressed.
 int ShowMessageBox(Window owner, const std::string& text, const std::string& caption, unsigned type);
-// SHBrowseForFolderA; the chosen folder's path, or nothing.
+// SHBrowseForFolderW; the chosen folder's path, or nothing.
 std::optional<std::string> BrowseForFolder(Window owner, const std::string& title, bool fileSystemOnly,
                                            const std::string& initialSelection);
 struct FileFilterEntry {
     std::string name;
     std::string patterns;
 };
-// GetOpenFileNameA with `flags` and a result buffer of `bufferSize` bytes;
-// the chosen files as full paths, or nothing when cancelled or failed.
+// GetOpenFileNameW with `flags`; the chosen files as full paths, or nothing
+// when cancelled or failed. The result buffer starts at `bufferSize`
+// characters and grows with the choice, so every chosen file comes back.
 std::optional<std::vector<std::string>> OpenFiles(Window owner, const std::vector<FileFilterEntry>& filters,
                                                   std::uint32_t flags, std::uint32_t bufferSize);
 // TrackPopupMenu over `entries`; the command chosen, or nothing.
