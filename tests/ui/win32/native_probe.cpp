@@ -231,15 +231,19 @@ Window OwnedWindow(Window owner, const std::string& className) {
     return nullptr;
 }
 
-std::string ItemText(Window window, int id) {
+Window Item(Window window, int id) { return GetDlgItem(window, id); }
+
+std::string Caption(Window window) {
     wchar_t text[1024] = {};
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(GetDlgItem(window, id), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text),
-                             SMTO_ABORTIFHUNG, 1000, &length)) {
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000,
+                             &length)) {
         return {};
     }
     return Narrow(text, static_cast<int>(length));
 }
+
+std::string ItemText(Window window, int id) { return Caption(GetDlgItem(window, id)); }
 
 int ProgressBarPos(Window window, int id) {
     DWORD_PTR position = 0;
