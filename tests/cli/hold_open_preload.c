@@ -48,8 +48,8 @@ static mode_t ModeOf(int flags, va_list arguments) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(arguments, int) : 0;
 }
 
-#define FORWARD(name, ...)                                                    \
-    static int (*next)(__VA_ARGS__) = NULL;                                   \
+#define FORWARD(name, ...)                  \
+    static int (*next)(__VA_ARGS__) = NULL; \
     if (next == NULL) next = (int (*)(__VA_ARGS__))dlsym(RTLD_NEXT, name)
 
 int open(const char* path, int flags, ...) {

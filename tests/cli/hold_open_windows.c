@@ -54,8 +54,8 @@ static BOOL RedirectImport(HMODULE module, const char* dll, const char* name, vo
          entry->Name != 0; ++entry) {
         if (_stricmp((const char*)(base + entry->Name), dll) != 0) continue;
         const IMAGE_THUNK_DATA* names =
-            (const IMAGE_THUNK_DATA*)(base + (entry->OriginalFirstThunk != 0 ? entry->OriginalFirstThunk
-                                                                              : entry->FirstThunk));
+            (const IMAGE_THUNK_DATA*)(base +
+                                      (entry->OriginalFirstThunk != 0 ? entry->OriginalFirstThunk : entry->FirstThunk));
         IMAGE_THUNK_DATA* slots = (IMAGE_THUNK_DATA*)(base + entry->FirstThunk);
         for (; names->u1.AddressOfData != 0; ++names, ++slots) {
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;

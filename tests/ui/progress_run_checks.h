@@ -15,9 +15,9 @@
 // What a backend's progress window shows at one look.
 struct ProgressView {
     std::string caption;
-    int bar = 0;          // the bar's position
-    std::string amount;   // the "已打包 …" line
-    std::string item;     // the file named
+    int bar = 0;         // the bar's position
+    std::string amount;  // the "已打包 …" line
+    std::string item;    // the file named
     std::string cancelText;
     bool cancelEnabled = false;
 };

@@ -55,18 +55,19 @@ TEST_P(FailureBoxQtTest, ChineseButtonAndLongReasonWrappedBetweenWords) {
     QString shown;
     QStringList lines;
     QString okText;
-    WhenShown<QMessageBox>([&](QMessageBox& box) {
-        okText = box.button(QMessageBox::Ok)->text();
-        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
-        ASSERT_NE(label, nullptr);
-        shown = label->text();
-        lines = WrappedLines(shown, label->font(), label->contentsRect().width());
-        if (GetParam().screenshot != nullptr) {
-            EXPECT_TRUE(box.grab().toImage().save(QDir(ZANDREL_RENDER_DIR).filePath(GetParam().screenshot)));
-        }
-        box.button(QMessageBox::Ok)->click();
-    });
-    AfxMessageBox("生成镜像失败!", MB_OK, 0, reason);
+    WhileShown<QMessageBox>(
+        [&] { AfxMessageBox("生成镜像失败!", MB_OK, 0, reason); },
+        [&](QMessageBox& box) {
+            okText = box.button(QMessageBox::Ok)->text();
+            auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            ASSERT_NE(label, nullptr);
+            shown = label->text();
+            lines = WrappedLines(shown, label->font(), label->contentsRect().width());
+            if (GetParam().screenshot != nullptr) {
+                EXPECT_TRUE(box.grab().toImage().save(QDir(ZANDREL_RENDER_DIR).filePath(GetParam().screenshot)));
+            }
+            box.button(QMessageBox::Ok)->click();
+        });
 
     EXPECT_EQ(okText, QStringLiteral("确定"));
     // What the operator reads is the reason itself; only invisible marks of where lines may end are added.

@@ -70,8 +70,7 @@ public:
             [] {
                 QDialog* window = ShownProgressWindow();
                 if (window == nullptr) return;
-                EXPECT_TRUE(
-                    window->grab().toImage().save(QDir(ZANDREL_RENDER_DIR).filePath("progress_window.png")));
+                EXPECT_TRUE(window->grab().toImage().save(QDir(ZANDREL_RENDER_DIR).filePath("progress_window.png")));
                 test_backend::Click(HandleOf(window->findChild<QPushButton*>(QStringLiteral("cancel"))));
             },
             Qt::QueuedConnection);
