@@ -115,8 +115,9 @@ else
 fi
 
 if [ -n "$grab" ] && [ -n "$shot" ]; then
-  # Taken once the box has gone and the dialog has the keyboard again. The
-  # picture is for people to look at; failing to take it fails nothing.
+  # The box has gone; the tool waits until the dialog has drawn what the box
+  # covered. The picture is for people to look at; failing to take it fails
+  # nothing.
   if "$grab" "$window" "$shot"; then echo "screenshot: $shot"; else echo "no screenshot taken"; fi
 fi
 
