@@ -22,9 +22,13 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# On standard error: a failure inside $(wait_window ...) must not vanish
+# into the variable.
 fail() {
-  echo "FAIL: $*"
-  echo "--- application output:"; cat "$work/app.log" 2>/dev/null || true
+  {
+    echo "FAIL: $*"
+    echo "--- application output:"; cat "$work/app.log" 2>/dev/null || true
+  } >&2
   exit 1
 }
 
