@@ -5,5 +5,6 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 cmake -S . -B build/app -G Ninja
-cmake --build build/app
+# Only what it starts: the tests and benchmarks wait for scripts/test.sh.
+cmake --build build/app --target Zandrel
 exec build/app/src/ui/Zandrel "$@"

@@ -1,5 +1,7 @@
 // zandrel-image as separate processes: what two runs on one image path and
-// a signal in the middle of a run leave behind.
+// a signal in the middle of a run leave behind. A run the test acts on is
+// held where it opens a chosen file (hold_open_preload.c), so the test never
+// races it, however fast or slow the machine.
 #include <fcntl.h>
 #include <pty.h>
 #include <gmock/gmock.h>
@@ -9,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,34 +25,129 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// Holds a run where it first opens `path`, until the test lets it go or
+// the object ends. The run is started with Environment() and told Started().
+class Hold {
+public:
+    explicit Hold(std::string path) : path_(std::move(path)) {
+        if (::pipe2(held_, O_CLOEXEC) != 0 || ::pipe2(go_, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipes: " << std::strerror(errno);
+        }
+    }
+    ~Hold() {
+        Release();
+        CloseEnd(held_[0]);
+        Started();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+    // The run's environment: this process's, with the library preloaded.
+    std::vector<std::string> Environment() const {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            if (std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0) environment.emplace_back(*entry);
+        }
+        environment.push_back("LD_PRELOAD=" ZANDREL_HOLD_LIBRARY);
+        environment.push_back("ZANDREL_HOLD_PATH=" + path_);
+        environment.push_back("ZANDREL_HOLD_HELD_FD=" + std::to_string(held_[1]));
+        environment.push_back("ZANDREL_HOLD_GO_FD=" + std::to_string(go_[0]));
+        // A sanitized tool wants its runtime loaded first; the held one lets this library go before it.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                              "verify_asan_link_order=0");
+        return environment;
+    }
+    // In the forked child, just before exec: only the held run inherits its two ends.
+    void Inherit() const {
+        ::fcntl(held_[1], F_SETFD, 0);
+        ::fcntl(go_[0], F_SETFD, 0);
+    }
+    // Once the run is started, its ends are its own: "held" ends when the run does.
+    void Started() {
+        CloseEnd(held_[1]);
+        CloseEnd(go_[0]);
+    }
+
+    // Waits until the run stands where it opens the file; false when it ended without getting there.
+    bool WaitHeld() {
+        char byte = 0;
+        for (;;) {
+            const ssize_t got = ::read(held_[0], &byte, 1);
+            if (got >= 0 || errno != EINTR) return got == 1;
+        }
+    }
+    void Release() { CloseEnd(go_[1]); }
+
+private:
+    static void CloseEnd(int& fd) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+
+    std::string path_;
+    int held_[2] = {-1, -1};
+    int go_[2] = {-1, -1};
+};
+
+// What execve takes, made before the fork: between fork and exec a child
+// of a program with threads may call only async-signal-safe functions.
+class Exec {
+public:
+    Exec(const std::vector<std::string>& arguments, const Hold* hold) : arguments_(arguments) {
+        arguments_.insert(arguments_.begin(), ZANDREL_IMAGE_EXE);
+        if (hold != nullptr) {
+            environment_ = hold->Environment();
+        } else {
+            for (char** entry = environ; *entry != nullptr; ++entry) environment_.emplace_back(*entry);
+        }
+        for (std::string& argument : arguments_) argv_.push_back(argument.data());
+        argv_.push_back(nullptr);
+        for (std::string& entry : environment_) envp_.push_back(entry.data());
+        envp_.push_back(nullptr);
+    }
+    [[noreturn]] void Run() const {
+        ::execve(argv_[0], argv_.data(), envp_.data());
+        ::_exit(127);
+    }
+
+private:
+    std::vector<std::string> arguments_;
+    std::vector<std::string> environment_;
+    std::vector<char*> argv_;
+    std::vector<char*> envp_;
+};
+
 struct Child {
     pid_t pid = -1;
     std::string errPath;
 };
 
 // Starts zandrel-image with `arguments`; its standard error goes to `errPath`.
-Child Start(const std::vector<std::string>& arguments, const std::string& errPath) {
-    std::vector<char*> argv{const_cast<char*>(ZANDREL_IMAGE_EXE)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+// With `hold`, the run stops where it opens the hold's file.
+Child Start(const std::vector<std::string>& arguments, const std::string& errPath, Hold* hold = nullptr) {
+    const Exec exec(arguments, hold);
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(err, 2);
         ::dup2(null, 1);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        if (hold != nullptr) hold->Inherit();
+        exec.Run();
     }
+    if (hold != nullptr) hold->Started();
     return Child{pid, errPath};
 }
+
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // The exit status, or -1 when the child did not exit by itself.
 int Wait(const Child& child) {
     int status = 0;
     while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ExitCode(status);
 }
 
 bool Exited(const Child& child) {
@@ -56,20 +155,24 @@ bool Exited(const Child& child) {
     return ::waitpid(child.pid, &status, WNOHANG) == child.pid;
 }
 
-// Waits until `path` holds at least `bytes` bytes or `child` has ended.
-bool WaitForFile(const std::string& path, std::size_t bytes) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (PathExists(path) && ReadBytes(path).size() >= bytes) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+// A held run told to end by a signal: its exit status once it has ended.
+// One that outlives the signal by a minute is let go, so that the test ends
+// with a failure instead of a hang; that gives -2.
+int WaitForSignalledEnd(const Child& child, Hold& hold) {
+    for (int tick = 0; tick < 6000; ++tick) {
+        int status = 0;
+        if (::waitpid(child.pid, &status, WNOHANG) == child.pid) return ExitCode(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    hold.Release();
+    Wait(child);
+    return -2;
 }
 
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Enough data that a run takes a while: several seconds of deflate.
+        // Several files, so that a run can be held between them.
         for (int i = 0; i < 4; ++i) {
             folder_.WriteFile("big/part" + std::to_string(i), PatternBytes(16 << 20, static_cast<unsigned>(i + 1)));
         }
@@ -82,20 +185,25 @@ protected:
     }
     std::string Image() const { return folder_.Path("out/UserApp.bin"); }
     std::string Temporary() const { return Image() + "tmp~"; }
+    // Half-way through the payload of "big", its temporary file open and locked.
+    std::string HalfWay() const { return folder_.Path("big/part2"); }
 
     TempFolder folder_;
 };
 
 TEST_F(ProcessTest, SecondRunOnTheSameImagePathFailsAtOnceAndTheFirstFinishesSound) {
-    const Child first = Start(Create("big", "1.0.0.1"), folder_.Path("first.err"));
-    ASSERT_TRUE(WaitForFile(Temporary(), 1));
+    Hold hold(HalfWay());
+    const Child first = Start(Create("big", "1.0.0.1"), folder_.Path("first.err"), &hold);
+    ASSERT_TRUE(hold.WaitHeld()) << ReadBytes(first.errPath);
+    ASSERT_TRUE(PathExists(Temporary()));
     const Child second = Start(Create("small", "2.0.0.2"), folder_.Path("second.err"));
     const int secondCode = Wait(second);
-    const bool firstStillRunning = !Exited(first);
+    EXPECT_FALSE(Exited(first));
+    EXPECT_TRUE(PathExists(Temporary()));  // the second run left it alone
+    hold.Release();
     const int firstCode = Wait(first);
 
     EXPECT_EQ(firstCode, 0) << ReadBytes(first.errPath);
-    ASSERT_TRUE(firstStillRunning) << "the first run ended too soon to test against";
     EXPECT_EQ(secondCode, 1);
     EXPECT_THAT(ReadBytes(second.errPath), HasSubstr("another run is writing the image"));
     const ImageReport report = InspectBytes(ReadBytes(Image()));
@@ -104,6 +212,7 @@ TEST_F(ProcessTest, SecondRunOnTheSameImagePathFailsAtOnceAndTheFirstFinishesSou
     EXPECT_FALSE(PathExists(Temporary()));
 }
 
+// Every order the two runs may take is right: this one races on purpose.
 TEST_F(ProcessTest, RunsStartedTogetherEndWithOneSoundImage) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -134,18 +243,21 @@ TEST_F(ProcessTest, SignalRemovesTheTemporaryFileAndLeavesTheImageAsItWas) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         folder_.WriteFile("out/UserApp.bin", older);
-        const Child run = Start(Create("big", "1.0.0.1"), folder_.Path("run.err"));
-        // Well into the payload, so there is something to lose.
-        ASSERT_TRUE(WaitForFile(Temporary(), 1 << 20));
+        Hold hold(HalfWay());
+        const Child run = Start(Create("big", "1.0.0.1"), folder_.Path("run.err"), &hold);
+        ASSERT_TRUE(hold.WaitHeld()) << ReadBytes(run.errPath);
+        ASSERT_TRUE(PathExists(Temporary()));
+        // The run stays held: the signal alone must end it.
         ASSERT_EQ(::kill(run.pid, signal), 0);
-        EXPECT_EQ(Wait(run), 128 + signal);
+        EXPECT_EQ(WaitForSignalledEnd(run, hold), 128 + signal);
         EXPECT_FALSE(PathExists(Temporary()));
         EXPECT_EQ(ReadBytes(Image()), older);
     }
 }
 
 // zandrel-image with its standard error and output on a pseudo-terminal,
-// as an operator runs it in a shell.
+// as an operator runs it in a shell, held where it opens the file it packs:
+// its progress line is drawn by then.
 class TerminalTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -156,15 +268,14 @@ protected:
     }
 
     // Starts the tool on the terminal; `master` is the terminal's other side.
-    pid_t Start(int& master) {
-        const std::string image = Image();
-        const std::string source = folder_.Path("source");
+    pid_t Start(int& master, Hold& hold) {
+        const Exec exec({"create", "-o", Image(), "--version-text", "1.0.0.1", folder_.Path("source")}, &hold);
         const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
         if (pid == 0) {
-            ::execl(ZANDREL_IMAGE_EXE, ZANDREL_IMAGE_EXE, "create", "-o", image.c_str(), "--version-text", "1.0.0.1",
-                    source.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
+            hold.Inherit();
+            exec.Run();
         }
+        hold.Started();
         return pid;
     }
 
@@ -182,19 +293,29 @@ protected:
     }
 
     std::string Image() const { return folder_.Path("out/UserApp.bin"); }
+    std::string Source() const { return folder_.Path("source/firmware.bin"); }
 
     static constexpr off_t kSourceBytes = off_t{300} << 20;
+    static constexpr const char* kFirstLine = "\r0 B / 300.0 MiB  0%";
     TempFolder folder_;
 };
 
 TEST_F(TerminalTest, ProgressLineRedrawsItselfAndEndsBeforeTheSummary) {
+    Hold hold(Source());
     int master = -1;
-    const pid_t pid = Start(master);
+    const pid_t pid = Start(master, hold);
     ASSERT_GT(pid, 0);
-    const std::string shown = ReadTerminal(master);
+    ASSERT_TRUE(hold.WaitHeld());
+    // The rate and the time taken need a tenth of a second to measure: the
+    // run stays held that long after it started its line.
+    const auto measurable = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    std::string shown = ReadTerminal(master, kFirstLine);
+    std::this_thread::sleep_until(measurable);
+    hold.Release();
+    shown += ReadTerminal(master);
     ::close(master);
     EXPECT_EQ(Wait(Child{pid, ""}), 0) << shown;
-    EXPECT_THAT(shown, HasSubstr("\r0 B / 300.0 MiB  0%"));
+    EXPECT_THAT(shown, HasSubstr(kFirstLine));
     EXPECT_THAT(shown, HasSubstr("\r300.0 MiB / 300.0 MiB  100%"));
     EXPECT_THAT(shown, HasSubstr(" done in "));
     // The line is ended before the summary starts (the terminal turns "\n" into "\r\n").
@@ -203,17 +324,21 @@ TEST_F(TerminalTest, ProgressLineRedrawsItselfAndEndsBeforeTheSummary) {
 }
 
 TEST_F(TerminalTest, CtrlCDuringTheProgressLineRemovesTheTemporaryFile) {
+    Hold hold(Source());
     int master = -1;
-    const pid_t pid = Start(master);
+    const pid_t pid = Start(master, hold);
     ASSERT_GT(pid, 0);
-    // Once the line tells a time left, the run is well under way.
-    const std::string shown = ReadTerminal(master, " left");
-    ASSERT_THAT(shown, HasSubstr(" left"));
+    ASSERT_TRUE(hold.WaitHeld());
+    const std::string shown = ReadTerminal(master, kFirstLine);
+    ASSERT_THAT(shown, HasSubstr(kFirstLine));
+    ASSERT_TRUE(PathExists(Image() + "tmp~"));
     const char interrupt = 0x03;  // Ctrl-C: the terminal sends SIGINT
     ASSERT_EQ(::write(master, &interrupt, 1), 1);
+    // The run stays held: the signal alone must end it.
+    const int code = WaitForSignalledEnd(Child{pid, ""}, hold);
     const std::string rest = ReadTerminal(master);
     ::close(master);
-    EXPECT_EQ(Wait(Child{pid, ""}), 128 + SIGINT);
+    EXPECT_EQ(code, 128 + SIGINT);
     EXPECT_THAT(rest, Not(HasSubstr("Wrote")));
     EXPECT_FALSE(PathExists(Image() + "tmp~"));
     EXPECT_EQ(ReadBytes(Image()), "the image that stands");

@@ -1,15 +1,15 @@
 // zandrel-image.exe as separate processes on Windows: two runs on one image
-// path, a run stopped from the console, and a drive's root as the source.
+// path, a run stopped from the console, and a drive's root as the source. A
+// run the test acts on is held where it opens a chosen file
+// (hold_open_windows.c), so the test never races it, however fast or slow
+// the machine.
 #include <windows.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <string>
-#include <thread>
 
 #include "payload/mapped_drive_windows.h"
 #include "payload/temp_folder.h"
@@ -29,10 +29,9 @@ struct Child {
     }
 };
 
-// The build names the executable with the build host's path; under Wine
-// the host's root is drive Z:.
-std::string ExecutablePath() {
-    std::string path = ZANDREL_IMAGE_EXE;
+// The build names its files with the build host's paths; under Wine the
+// host's root is drive Z:.
+std::string HostPath(std::string path) {
     if (!path.empty() && path.front() == '/') {
         for (char& c : path) {
             if (c == '/') c = '\\';
@@ -42,8 +41,87 @@ std::string ExecutablePath() {
     return path;
 }
 
-// Starts zandrel-image.exe in a process group of its own, standard error to `errPath`.
-void Start(Child& child, const std::string& arguments, const std::string& errPath) {
+HANDLE Inheritable(HANDLE handle) {
+    HANDLE copy = nullptr;
+    DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS);
+    return copy;
+}
+
+// Holds a run where it first opens `path` (hold_open_windows.c), until the
+// test lets it go or the object ends.
+class Hold {
+public:
+    explicit Hold(std::string path)
+        : path_(std::move(path)),
+          held_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          test_(Inheritable(GetCurrentProcess())) {
+        SetHandleInformation(held_, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        SetHandleInformation(go_, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+    ~Hold() {
+        Release();
+        for (HANDLE handle : {held_, go_, test_}) CloseHandle(handle);
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+    // This process's environment block with the hold's variables, for CreateProcess.
+    std::string EnvironmentBlock() const {
+        std::string block;
+        char* strings = GetEnvironmentStringsA();
+        for (const char* entry = strings; *entry != '\0'; entry += std::strlen(entry) + 1) {
+            block.append(entry).push_back('\0');
+        }
+        FreeEnvironmentStringsA(strings);
+        const auto add = [&block](const std::string& name, const std::string& value) {
+            block.append(name + "=" + value).push_back('\0');
+        };
+        add("ZANDREL_HOLD_PATH", path_);
+        add("ZANDREL_HOLD_HELD", std::to_string(reinterpret_cast<ULONG_PTR>(held_)));
+        add("ZANDREL_HOLD_GO", std::to_string(reinterpret_cast<ULONG_PTR>(go_)));
+        add("ZANDREL_HOLD_TEST", std::to_string(reinterpret_cast<ULONG_PTR>(test_)));
+        block.push_back('\0');
+        return block;
+    }
+
+    // Has the suspended `process` load the hold library; its error, 0 when it loaded.
+    static DWORD Inject(HANDLE process) {
+        const std::string library = HostPath(ZANDREL_HOLD_LIBRARY);
+        const std::size_t bytes = library.size() + 1;
+        void* remote = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (remote == nullptr || !WriteProcessMemory(process, remote, library.c_str(), bytes, nullptr)) {
+            return GetLastError();
+        }
+        // Kernel32 lies at the same address in every process of a session.
+        const auto load = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryA")));
+        HANDLE thread = CreateRemoteThread(process, nullptr, 0, load, remote, 0, nullptr);
+        if (thread == nullptr) return GetLastError();
+        WaitForSingleObject(thread, INFINITE);
+        DWORD loaded = 0;
+        GetExitCodeThread(thread, &loaded);
+        CloseHandle(thread);
+        return loaded != 0 ? 0 : ERROR_DLL_INIT_FAILED;
+    }
+
+    // Waits until the run stands where it opens the file; false when it ended without getting there.
+    bool WaitHeld(HANDLE process) const {
+        const HANDLE waits[] = {held_, process};
+        return WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0;
+    }
+    void Release() { SetEvent(go_); }
+
+private:
+    std::string path_;
+    HANDLE held_;
+    HANDLE go_;
+    HANDLE test_;
+};
+
+// Starts zandrel-image.exe in a process group of its own, standard error to
+// `errPath`. With `hold`, the run stops where it opens the hold's file.
+void Start(Child& child, const std::string& arguments, const std::string& errPath, Hold* hold = nullptr) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -54,12 +132,21 @@ void Start(Child& child, const std::string& arguments, const std::string& errPat
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = err;
     startup.hStdError = err;
-    std::string commandLine = "\"" + ExecutablePath() + "\" " + arguments;
-    const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP,
-                                        nullptr, nullptr, &startup, &child.process);
+    std::string commandLine = "\"" + HostPath(ZANDREL_IMAGE_EXE) + "\" " + arguments;
+    std::string environment = hold != nullptr ? hold->EnvironmentBlock() : std::string();
+    const DWORD flags = CREATE_NEW_PROCESS_GROUP | (hold != nullptr ? CREATE_SUSPENDED : 0);
+    const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags,
+                                        hold != nullptr ? environment.data() : nullptr, nullptr, &startup,
+                                        &child.process);
     CloseHandle(err);
     ASSERT_TRUE(started) << GetLastError();
     child.errPath = errPath;
+    if (hold != nullptr) {
+        const DWORD error = Hold::Inject(child.process.hProcess);
+        if (error != 0) TerminateProcess(child.process.hProcess, 1);
+        ResumeThread(child.process.hThread);
+        ASSERT_EQ(error, 0u) << "the hold library did not load into the run";
+    }
 }
 
 DWORD Wait(const Child& child) {
@@ -71,19 +158,22 @@ DWORD Wait(const Child& child) {
 
 bool Running(const Child& child) { return WaitForSingleObject(child.process.hProcess, 0) == WAIT_TIMEOUT; }
 
-bool WaitForFile(const std::string& path, std::uintmax_t bytes) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::error_code error;
-        if (std::filesystem::file_size(path, error) >= bytes && !error) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+// A held run told to end by a console event: its exit code once it has
+// ended. One that outlives the event by a minute is let go, so that the
+// test ends with a failure instead of a hang; that gives STILL_ACTIVE.
+DWORD WaitForSignalledEnd(const Child& child, Hold& hold) {
+    if (WaitForSingleObject(child.process.hProcess, 60000) == WAIT_TIMEOUT) {
+        hold.Release();
+        Wait(child);
+        return STILL_ACTIVE;
     }
-    return false;
+    return Wait(child);
 }
 
 class ProcessWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Several files, so that a run can be held between them.
         for (int i = 0; i < 3; ++i) {
             folder_.WriteFile("big/part" + std::to_string(i), PatternBytes(16 << 20, static_cast<unsigned>(i + 1)));
         }
@@ -94,20 +184,25 @@ protected:
     }
     std::string Image() const { return folder_.Path("UserApp.bin"); }
     std::string Temporary() const { return Image() + "tmp~"; }
+    // Half-way through the payload of "big", its temporary file open and locked.
+    std::string HalfWay() const { return folder_.Path("big/part1"); }
 
     TempFolder folder_;
 };
 
 TEST_F(ProcessWindowsTest, SecondRunOnTheSameImagePathFailsAtOnceAndTheFirstFinishesSound) {
+    Hold hold(HalfWay());
     Child first;
-    Start(first, Create("big", "1.0.0.1"), folder_.Path("first.err"));
-    ASSERT_TRUE(WaitForFile(Temporary(), 1));
+    Start(first, Create("big", "1.0.0.1"), folder_.Path("first.err"), &hold);
+    ASSERT_TRUE(hold.WaitHeld(first.process.hProcess)) << ReadBytes(first.errPath);
+    ASSERT_TRUE(PathExists(Temporary()));
     Child second;
     Start(second, Create("small", "2.0.0.2"), folder_.Path("second.err"));
     const DWORD secondCode = Wait(second);
-    const bool firstStillRunning = Running(first);
+    EXPECT_TRUE(Running(first));
+    EXPECT_TRUE(PathExists(Temporary()));  // the second run left it alone
+    hold.Release();
     EXPECT_EQ(Wait(first), 0u) << ReadBytes(first.errPath);
-    ASSERT_TRUE(firstStillRunning) << "the first run ended too soon to test against";
     EXPECT_EQ(secondCode, 1u);
     EXPECT_THAT(ReadBytes(second.errPath), HasSubstr("another run is writing the image"));
     const ImageReport report = InspectBytes(ReadBytes(Image()));
@@ -118,16 +213,20 @@ TEST_F(ProcessWindowsTest, SecondRunOnTheSameImagePathFailsAtOnceAndTheFirstFini
 
 TEST_F(ProcessWindowsTest, CtrlBreakRemovesTheTemporaryFileAndLeavesTheImageAsItWas) {
     folder_.WriteFile("UserApp.bin", "the image that stands");
+    // Held half-way through its payload, so there is something to lose.
+    Hold hold(HalfWay());
     Child run;
-    Start(run, Create("big", "1.0.0.1"), folder_.Path("run.err"));
-    ASSERT_TRUE(WaitForFile(Temporary(), 1 << 20));
+    Start(run, Create("big", "1.0.0.1"), folder_.Path("run.err"), &hold);
+    ASSERT_TRUE(hold.WaitHeld(run.process.hProcess)) << ReadBytes(run.errPath);
+    ASSERT_TRUE(PathExists(Temporary()));
     if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, run.process.dwProcessId)) {
         const DWORD error = GetLastError();
         TerminateProcess(run.process.hProcess, 1);
         Wait(run);
         GTEST_SKIP() << "no console shared with the child to send Ctrl+Break through (error " << error << ")";
     }
-    EXPECT_EQ(Wait(run), 128u + 21u);
+    // The run stays held: the console event alone must end it.
+    EXPECT_EQ(WaitForSignalledEnd(run, hold), 128u + 21u);
     EXPECT_FALSE(PathExists(Temporary()));
     EXPECT_EQ(ReadBytes(Image()), "the image that stands");
 }

@@ -11,22 +11,25 @@
 namespace {
 
 // Records what the work reports and passes it on; asks for a stop as the
-// script says, as well as when the window behind it does.
+// script says, as well as when the window behind it does; holds the work at
+// the script's gate once the window can show where it stands.
 class RecordingReport final : public ProgressReport {
 public:
     RecordingReport(ProgressReport& shown, ScriptedModalServices::ProgressRun& run,
-                    std::optional<std::uint64_t> stopAfter, std::thread::id caller)
-        : m_shown(shown), m_run(run), m_stopAfter(stopAfter) {
+                    const ScriptedModalServices::ProgressScript& script, std::thread::id caller)
+        : m_shown(shown), m_run(run), m_stopAfter(script.stopAfter), m_gate(script.gate.get()) {
         m_run.ranOnWorkThread = std::this_thread::get_id() != caller;
     }
 
     void SetTotal(std::uint64_t total) override {
         m_run.totals.push_back(total);
         m_shown.SetTotal(total);
+        if (m_gate != nullptr) m_gate->SetTotal(total);
     }
     void SetDone(std::uint64_t done) override {
         m_run.done.push_back(done);
         m_shown.SetDone(done);
+        if (m_gate != nullptr) m_gate->Reached(done);
     }
     void SetItem(const std::string& item) override {
         m_run.items.push_back(item);
@@ -43,6 +46,21 @@ private:
     ProgressReport& m_shown;
     ScriptedModalServices::ProgressRun& m_run;
     std::optional<std::uint64_t> m_stopAfter;
+    ProgressGate* m_gate;
+};
+
+// Tells the gate that the work returned, however it returned.
+class WorkEndedNotice {
+public:
+    explicit WorkEndedNotice(ProgressGate* gate) : m_gate(gate) {}
+    ~WorkEndedNotice() {
+        if (m_gate != nullptr) m_gate->WorkEnded();
+    }
+    WorkEndedNotice(const WorkEndedNotice&) = delete;
+    WorkEndedNotice& operator=(const WorkEndedNotice&) = delete;
+
+private:
+    ProgressGate* m_gate;
 };
 
 }  // namespace
@@ -130,7 +148,8 @@ void ScriptedModalServices::RunWithProgress(HWND owner, const ProgressRequest& r
     run.busyCursor = test_backend::BusyCursorShown();
     const std::thread::id caller = std::this_thread::get_id();
     auto recorded = [&](ProgressReport& shown) {
-        RecordingReport report(shown, run, script.stopAfter, caller);
+        const WorkEndedNotice ended(script.gate.get());
+        RecordingReport report(shown, run, script, caller);
         work(report);
     };
     if (progressBackend != nullptr) {

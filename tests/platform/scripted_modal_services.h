@@ -3,16 +3,18 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/modal_services.h"
+#include "progress_gate.h"
 
 // Modal services that answer from a script and record what they were asked.
-// Nothing blocks: a dialog run calls the next queued dialog script with the
-// shown window, and every picker takes its next queued answer. A call with
-// nothing queued fails the running test.
+// Nothing blocks but a progress gate the test sets: a dialog run calls the
+// next queued dialog script with the shown window, and every picker takes its
+// next queued answer. A call with nothing queued fails the running test.
 class ScriptedModalServices final : public ModalServices {
 public:
     // Installs itself for its lifetime.
@@ -38,6 +40,9 @@ public:
     struct ProgressScript {
         // The operator presses the stop button once this many bytes are reported done.
         std::optional<std::uint64_t> stopAfter;
+        // Holds the work at the gate's points, after the report reached the
+        // window behind these services; told when the work ends.
+        std::shared_ptr<ProgressGate> gate;
     };
     // What one run under the progress window was asked and reported, in order.
     struct ProgressRun {

@@ -24,13 +24,15 @@ fail() {
 }
 
 # -displayfd picks a free display and names it once the server takes clients.
+# Each wait below polls its condition for as long as the test's timeout
+# allows, and stops at once when the process it waits for has ended.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-started+=($!)
-for _ in $(seq 100); do
-  grep -q . "$work/display" 2>/dev/null && break
+xvfb_pid=$!
+started+=("$xvfb_pid")
+until grep -q . "$work/display" 2>/dev/null; do
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
   sleep 0.1
 done
-grep -q . "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
 export DISPLAY=:$(head -n1 "$work/display")
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$work/runtime
@@ -41,13 +43,12 @@ app_pid=$!
 started+=("$app_pid")
 
 window=
-for _ in $(seq 200); do
+until [ -n "$window" ]; do
   window=$(xdotool search --onlyvisible --pid "$app_pid" --name "^$title\$" 2>/dev/null | head -n1 || true)
   [ -n "$window" ] && break
   kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window appeared"
   sleep 0.1
 done
-[ -n "$window" ] || fail "no window titled $title within 20 s"
 xprop -id "$window" _NET_WM_NAME | grep -qF "= \"$title\"" ||
   fail "window title is $(xprop -id "$window" _NET_WM_NAME)"
 # The search also yields the root window, which is no window of the application.
@@ -60,8 +61,8 @@ xprop -id "$window" WM_CLASS | grep -qF ", \"$wm_class\"" ||
 echo "found window $window titled $title, class $wm_class"
 
 if [ -n "$shot" ]; then
-  sleep 0.5  # let the first paint land
-  # The picture is for people to look at; failing to take it fails nothing.
+  # The tool waits for the first paint. The picture is for people to look
+  # at; failing to take it fails nothing.
   if "$tool" grab "$window" "$shot"; then echo "screenshot: $shot"; else echo "no screenshot taken"; fi
 fi
 
@@ -76,11 +77,7 @@ case $how in
   *) fail "unknown way to close: $how" ;;
 esac
 
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the application still runs 10 s after $how"
+# An application that does not end leaves this to the test's timeout.
 status=0
 wait "$app_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the application ended with status $status after $how"

@@ -1,10 +1,12 @@
 // What the smoke test needs done to another client's window on a bare X
 // server, where no window manager stands in:
-//   x11_window grab WINDOW_ID FILE.png   saves the window's picture
+//   x11_window grab WINDOW_ID FILE.png   saves the window's picture once it is painted
 //   x11_window close WINDOW_ID           asks it to close, as a close box does
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QImage>
 #include <QScreen>
+#include <QThread>
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -42,6 +44,16 @@ bool SendDeleteWindow(xcb_connection_t* connection, xcb_window_t window) {
   return error == nullptr;
 }
 
+// Before its first paint a window shows nothing but its background: one colour.
+bool Painted(const QImage& picture) {
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (picture.pixel(x, y) != picture.pixel(0, 0)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,7 +68,12 @@ int main(int argc, char** argv) {
   }
 
   if (command == "grab") {
-    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(window);
+    // Until the first paint has landed; the test's timeout bounds a window that never paints.
+    QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(window);
+    while (!picture.isNull() && !Painted(picture.toImage())) {
+      QThread::msleep(20);
+      picture = QGuiApplication::primaryScreen()->grabWindow(window);
+    }
     if (picture.isNull() || !picture.save(QString::fromLocal8Bit(argv[3]), "PNG")) {
       std::fprintf(stderr, "x11_window: cannot grab window %s into %s\n", argv[2], argv[3]);
       return 1;

@@ -214,7 +214,7 @@ TEST_F(GenerateProgressTest, StopHalfWayShowsNothingAndLeavesTheOldImage) {
     WriteFile(image, "the image that stood here before");
     ScriptedModalServices services;
     services.folderAnswers = {(m_root / "big").string()};
-    services.progressScripts = {{kTotal / 2 + 8192}};
+    services.progressScripts = {{kTotal / 2 + 8192, nullptr}};
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg&, HWND) {
         run.Click(IDC_BTN_ADD_DIR);

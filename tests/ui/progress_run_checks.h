@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,30 +10,63 @@
 
 #include "main_dialog_fixture.h"
 #include "payload/temp_folder.h"
+#include "progress_gate.h"
 
-// What a backend's test saw of its progress window while a run went on.
+// What a backend's progress window shows at one look.
+struct ProgressView {
+    std::string caption;
+    int bar = 0;         // the bar's position
+    std::string amount;  // the "已打包 …" line
+    std::string item;    // the file named
+    std::string cancelText;
+    bool cancelEnabled = false;
+};
+
+// A backend's way to its own progress window from a thread that watches it.
+class ProgressWindowProbe {
+public:
+    virtual ~ProgressWindowProbe() = default;
+    // What the shown window shows now; nothing while none is shown, or when
+    // it did not answer in time.
+    virtual std::optional<ProgressView> Look() = 0;
+    // Saves a picture of the window, then presses "取消" as the operator does.
+    virtual void SavePictureAndCancel() = 0;
+};
+
+// What the watch saw: where the run was held, and the window at each of
+// those points once it showed that amount.
 struct SeenProgress {
-    std::vector<int> bar;              // the bar's position at each look
-    std::vector<std::string> amounts;  // the "已打包 …" line at each look
-    std::string item;                  // the file named at the last look
+    std::vector<ProgressGate::Held> held;
+    std::vector<ProgressView> views;
 };
 
 // A Generate of a few hundred megabytes through the main dialog, with the
-// backend's own progress window: the outcomes every backend must show.
-// Each backend watches its window its own way and hands over what it saw.
+// backend's own progress window: the outcomes every backend must show. The
+// run is held at a few amounts, and at each the test waits until the window
+// shows that amount before it lets the run go on, so neither a fast machine
+// nor a slow one changes what the test sees.
 class ProgressRunTest : public testing::Test {
 protected:
+    enum class Ending { RunToItsEnd, CancelAtTheLastPoint };
+
     void SetUp() override;
 
-    // Worth cancelling: the numbers have risen a few times.
-    static bool RisenEnough(const SeenProgress& seen);
+    // Calls `pressGenerate`, which presses "生成镜像" and returns once the
+    // run has ended, while a thread of its own holds the run at each point,
+    // waits for the window through `probe` and lets the run go on; with
+    // CancelAtTheLastPoint it presses "取消" at the last point first and
+    // waits until the window has taken the press.
+    SeenProgress WatchRun(ProgressWindowProbe& probe, Ending ending, const std::function<void()>& pressGenerate);
 
-    // The operator cancelled once RisenEnough: no box, the old image, no temporary file.
+    // The operator cancelled at the last point: no box, the old image, no temporary file.
     void ExpectCancelledRun(const SeenProgress& seen);
-    // Nobody cancelled: the numbers rose, the success box, a sound image.
+    // Nobody cancelled: the success box, a sound image.
     void ExpectCompletedRun(const SeenProgress& seen);
 
     TempFolder m_folder;
     std::string m_image;
     ScriptedModalServices m_services;
+
+private:
+    void ExpectEveryPointShown(const SeenProgress& seen);
 };

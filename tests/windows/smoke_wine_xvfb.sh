@@ -22,21 +22,27 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# On standard error: a failure inside $(wait_window ...) must not vanish
+# into the variable.
 fail() {
-  echo "FAIL: $*"
-  echo "--- application output:"; cat "$work/app.log" 2>/dev/null || true
+  {
+    echo "FAIL: $*"
+    echo "--- application output:"; cat "$work/app.log" 2>/dev/null || true
+  } >&2
   exit 1
 }
 
 WINEPREFIX=$prefix "$wine_run" cmd /c exit 0 || fail "no Wine prefix in $prefix"
 
+# Each wait below polls its condition for as long as the test's timeout
+# allows, and stops at once when the process it waits for has ended.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-started+=($!)
-for _ in $(seq 100); do
-  grep -q . "$work/display" 2>/dev/null && break
+xvfb_pid=$!
+started+=("$xvfb_pid")
+until grep -q . "$work/display" 2>/dev/null; do
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
   sleep 0.1
 done
-grep -q . "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
 
 # The loader and server wine-run.sh uses, which serve the prefix already.
 wine64=/usr/lib/wine/wine64
@@ -57,18 +63,25 @@ export DISPLAY=:$(head -n1 "$work/display")
 # Waits until a visible window of the given title shows and prints its id.
 wait_window() {
   local found=
-  for _ in $(seq 300); do
+  while true; do
     found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
     [ -n "$found" ] && { echo "$found"; return 0; }
     kill -0 "$app_pid" 2>/dev/null || fail "the application ended while waiting for window $1"
     sleep 0.1
   done
-  fail "no window titled $1 within 30 s"
+}
+
+# Gives a window the keyboard and waits until the server says it has it.
+focus() {
+  until xdotool windowfocus --sync "$1" 2>/dev/null && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
+    kill -0 "$app_pid" 2>/dev/null || fail "the application ended while waiting for the focus of $1"
+    sleep 0.1
+  done
 }
 
 window=$(wait_window "$title")
 echo "found window $window titled $title"
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+focus "$window"
 
 # Tab order as in the dialog template; the focus starts on the first tab
 # stop, 添加文件: 删除, the list, 生成镜像, then the image path box.
@@ -84,13 +97,14 @@ xdotool key --delay 50 shift+Tab shift+Tab shift+Tab space
 
 box=$(wait_window Zandrel)
 echo "found the message box $box"
-xdotool windowfocus --sync "$box" 2>/dev/null || true
+focus "$box"
 xdotool key Return
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name '^Zandrel$' >/dev/null 2>&1 || break
+# Until the box has gone, and the dialog has the keyboard again.
+while xdotool search --onlyvisible --name '^Zandrel$' >/dev/null 2>&1; do
+  kill -0 "$app_pid" 2>/dev/null || fail "the application ended while its message box was open"
   sleep 0.1
 done
-xdotool search --onlyvisible --name '^Zandrel$' >/dev/null 2>&1 && fail "the message box is still open 10 s after Enter"
+focus "$window"
 
 [ -s "$image" ] || fail "no image at $windows_image"
 if [ -n "$linux_tool" ]; then
@@ -105,19 +119,15 @@ else
 fi
 
 if [ -n "$grab" ] && [ -n "$shot" ]; then
-  sleep 0.5  # let the repaint after the message box land
-  # The picture is for people to look at; failing to take it fails nothing.
+  # The box has gone; the tool waits until the dialog has drawn what the box
+  # covered. The picture is for people to look at; failing to take it fails
+  # nothing.
   if "$grab" "$window" "$shot"; then echo "screenshot: $shot"; else echo "no screenshot taken"; fi
 fi
 
-xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --window "$window" Escape
 
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the application still runs 10 s after Esc"
+# An application that does not end leaves this to the test's timeout.
 status=0
 wait "$app_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the application ended with status $status after Esc"

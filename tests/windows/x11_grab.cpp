@@ -3,12 +3,19 @@
 // Built for the build machine, beside the cross-built programs, so it takes
 // only libxcb and zlib. It reads the window's area of the root window: Wine
 // may draw into child windows of the one xdotool finds.
+//
+// First it waits until the program has drawn all it had to draw: it pings
+// the window twice (_NET_WM_PING, which Wine answers from the window's own
+// thread in the order of that thread's X events). The program draws what an
+// event asked for before it next waits, and Wine writes its drawings to the
+// X server whenever the thread waits; the second answer comes after that.
 #include <xcb/xcb.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,6 +55,50 @@ bool WritePng(const char* path, int width, int height, const std::vector<unsigne
     return std::fclose(file) == 0 && written;
 }
 
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// Pings `window` and waits for its answer, which comes to the root window.
+// False when the window does not take pings or the connection ends.
+bool Ping(xcb_connection_t* connection, xcb_window_t window, std::uint32_t stamp) {
+    const xcb_atom_t protocols = Atom(connection, "WM_PROTOCOLS");
+    const xcb_atom_t ping = Atom(connection, "_NET_WM_PING");
+    xcb_get_property_reply_t* taken = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, protocols, XCB_ATOM_ATOM, 0, 64), nullptr);
+    bool takesPings = false;
+    if (taken != nullptr && taken->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(taken));
+        for (int i = 0; i < xcb_get_property_value_length(taken) / 4; ++i) takesPings |= atoms[i] == ping;
+    }
+    std::free(taken);
+    if (!takesPings) return false;
+
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = protocols;
+    event.data.data32[0] = ping;
+    event.data.data32[1] = stamp;
+    event.data.data32[2] = window;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+    // The test's timeout bounds a program that never answers.
+    while (xcb_generic_event_t* received = xcb_wait_for_event(connection)) {
+        const bool answer = (received->response_type & 0x7F) == XCB_CLIENT_MESSAGE &&
+                            reinterpret_cast<xcb_client_message_event_t*>(received)->data.data32[0] == ping &&
+                            reinterpret_cast<xcb_client_message_event_t*>(received)->data.data32[1] == stamp;
+        std::free(received);
+        if (answer) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +113,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    // The answers to pings go to the root window.
+    const std::uint32_t rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &rootEvents);
+    if (!Ping(connection, window, 1) || !Ping(connection, window, 2)) {
+        std::fprintf(stderr, "x11_grab: window %s answers no ping; the picture may lack its last drawing\n", argv[1]);
+    }
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
     xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, window, screen->root, 0, 0), nullptr);

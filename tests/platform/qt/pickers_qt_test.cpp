@@ -30,22 +30,26 @@ TEST(PickersQtTest, FileDialogAndFolderPickerSpeakChinese) {
     ASSERT_TRUE(InstallChineseQtTranslation());
     QStringList fileButtons;
     QStringList fileLabels;
-    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
-        fileButtons = ButtonTexts(dialog);
-        fileLabels = LabelTexts(dialog);
-        dialog.reject();
-    });
     OpenFileRequest files;
     files.filters = {FileFilter{"All Files (*.*)", "*.*"}};
     files.allowMultiSelect = true;
-    EXPECT_EQ(BackendModalServices().PickOpenFiles(nullptr, files), std::nullopt);
+    WhileShown<QFileDialog>([&] { EXPECT_EQ(BackendModalServices().PickOpenFiles(nullptr, files), std::nullopt); },
+                            [&](QFileDialog& dialog) {
+                                fileButtons = ButtonTexts(dialog);
+                                fileLabels = LabelTexts(dialog);
+                                dialog.reject();
+                            });
 
     QStringList folderButtons;
-    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
-        folderButtons = ButtonTexts(dialog);
-        dialog.reject();
-    });
-    EXPECT_EQ(BackendModalServices().PickFolder(nullptr, FolderPickerRequest{"请选择文件夹", true, {}}), std::nullopt);
+    WhileShown<QFileDialog>(
+        [&] {
+            EXPECT_EQ(BackendModalServices().PickFolder(nullptr, FolderPickerRequest{"请选择文件夹", true, {}}),
+                      std::nullopt);
+        },
+        [&](QFileDialog& dialog) {
+            folderButtons = ButtonTexts(dialog);
+            dialog.reject();
+        });
 
     SCOPED_TRACE((fileButtons + fileLabels + folderButtons).join(u'|').toStdString());
     EXPECT_TRUE(fileButtons.contains(QStringLiteral("取消")));

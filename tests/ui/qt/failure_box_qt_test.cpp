@@ -41,7 +41,7 @@ TEST_P(FailureBoxQtTest, ChineseButtonAndLongReasonInLinesThatFit) {
     int labelWidth = 0;
     QRect frame;
     QRect screen;
-    WhenShown<QMessageBox>([&](QMessageBox& box) {
+    WhileShown<QMessageBox>([&] { AfxMessageBox("生成镜像失败!", MB_OK, 0, reason); }, [&](QMessageBox& box) {
         okText = box.button(QMessageBox::Ok)->text();
         auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
         ASSERT_NE(label, nullptr);
@@ -57,7 +57,6 @@ TEST_P(FailureBoxQtTest, ChineseButtonAndLongReasonInLinesThatFit) {
         }
         box.button(QMessageBox::Ok)->click();
     });
-    AfxMessageBox("生成镜像失败!", MB_OK, 0, reason);
 
     EXPECT_EQ(okText, QStringLiteral("确定"));
     // The reason in the lines every backend makes of it, each shown whole, in a box on the screen.

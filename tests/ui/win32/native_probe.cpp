@@ -104,7 +104,7 @@ std::string WindowText(HWND window) {
 struct BoxWatch {
     std::string picture;
     MessageBoxSeen seen;
-    int ticks = 0;
+    UINT_PTR timer = 0;
 };
 BoxWatch* g_watch = nullptr;
 
@@ -130,10 +130,11 @@ BOOL CALLBACK ReadControl(HWND control, LPARAM) {
 void CALLBACK WatchForBox(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
-    // Ten seconds at most; the box then stays for the test's timeout to end.
-    if (box == nullptr && ++g_watch->ticks < 200) return;
-    KillTimer(nullptr, timer);
+    // Until the box shows: the timer runs only in the box's own loop, or in
+    // one that comes before it, and goes when `show` returns.
     if (box == nullptr) return;
+    KillTimer(nullptr, timer);
+    g_watch->timer = 0;
     g_watch->seen.shown = true;
     RECT frame{};
     GetWindowRect(box, &frame);
@@ -234,15 +235,19 @@ Window OwnedWindow(Window owner, const std::string& className) {
     return nullptr;
 }
 
-std::string ItemText(Window window, int id) {
+Window Item(Window window, int id) { return GetDlgItem(window, id); }
+
+std::string Caption(Window window) {
     wchar_t text[1024] = {};
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(GetDlgItem(window, id), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text),
-                             SMTO_ABORTIFHUNG, 1000, &length)) {
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000,
+                             &length)) {
         return {};
     }
     return Narrow(text, static_cast<int>(length));
 }
+
+std::string ItemText(Window window, int id) { return Caption(GetDlgItem(window, id)); }
 
 int ProgressBarPos(Window window, int id) {
     DWORD_PTR position = 0;
@@ -293,8 +298,9 @@ MessageBoxSeen WhileMessageBoxShown(const std::function<void()>& show, const std
     watch.picture = picture;
     g_watch = &watch;
     // A thread timer: the box's own message loop runs it.
-    SetTimer(nullptr, 0, 50, WatchForBox);
+    watch.timer = SetTimer(nullptr, 0, 50, WatchForBox);
     show();
+    if (watch.timer != 0) KillTimer(nullptr, watch.timer);  // no box came
     g_watch = nullptr;
     return watch.seen;
 }

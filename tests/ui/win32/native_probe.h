@@ -51,10 +51,13 @@ struct MenuEntry {
 std::vector<MenuEntry> WindowMenu(Window window);
 
 bool Enabled(Window window);
+// GetDlgItem: the control `id` of a window.
+Window Item(Window window, int id);
 // The visible window of class `className` that `owner` owns; null for none.
 Window OwnedWindow(Window owner, const std::string& className);
-// These three ask the window's own thread and wait for it a second at most,
+// These four ask the window's own thread and wait for it a second at most,
 // so that a thread that watches a window never hangs on it.
+std::string Caption(Window window);
 std::string ItemText(Window window, int id);
 int ProgressBarPos(Window window, int id);
 // Presses the button `id` as a click does (BM_CLICK, handled by the window's thread).
