@@ -33,6 +33,7 @@ FileHandle FileHandle::CreateForWriting(const std::string& path) {
 std::FILE* OpenStdioFile(const std::string& path, const char* mode) {
     return ::_wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(mode).c_str());
 }
+
 namespace {
 
 // The C runtime counts bytes in an unsigned int and answers in an int.
