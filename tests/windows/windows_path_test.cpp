@@ -11,30 +11,11 @@
 
 #include "base/windows_path.h"
 #include "base/windows_text.h"
+#include "payload/mapped_drive_windows.h"
 
 namespace {
 
 using zandrel::ExtendedLengthPath;
-
-// Makes `folder` the current folder for the life of the object.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::wstring& folder) {
-        wchar_t previous[MAX_PATH + 1];
-        previous_.assign(previous, GetCurrentDirectoryW(MAX_PATH + 1, previous));
-        changed_ = SetCurrentDirectoryW(folder.c_str());
-    }
-    ~CurrentFolder() {
-        if (changed_) SetCurrentDirectoryW(previous_.c_str());
-    }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-    bool changed() const { return changed_; }
-
-private:
-    std::wstring previous_;
-    bool changed_ = false;
-};
 
 std::wstring CurrentFolderPath() {
     wchar_t path[MAX_PATH + 1];
@@ -102,7 +83,7 @@ TEST(WindowsPathTest, RelativePathsStartAtTheCurrentFolder) {
     wchar_t temp[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
     ASSERT_GT(length, 3u);
-    const CurrentFolder current(std::wstring(temp, length));
+    const CurrentFolder current(zandrel::Utf8FromWide(std::wstring(temp, length)));
     ASSERT_TRUE(current.changed()) << GetLastError();
     const std::wstring folder = CurrentFolderPath();  // "C:\...\Temp", no trailing separator
     ASSERT_GT(folder.size(), 3u);
