@@ -1,5 +1,6 @@
 #include "cli/text_escape.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -98,6 +99,17 @@ std::string EscapeForTerminal(std::string_view text) {
             }
         },
         hex);
+    return out;
+}
+
+std::string EscapeLinesForTerminal(std::string_view text) {
+    std::string out;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        out += EscapeForTerminal(text.substr(start, end - start));
+        if (end < text.size()) out += '\n';
+        start = end + 1;
+    }
     return out;
 }
 

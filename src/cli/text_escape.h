@@ -15,6 +15,9 @@
 // bytes; all other valid UTF-8 as it stands.
 std::string EscapeForTerminal(std::string_view text);
 
+// Each line of `text` escaped for a terminal, the line feeds between them kept.
+std::string EscapeLinesForTerminal(std::string_view text);
+
 // `text` as a JSON string literal with its quotes, always valid JSON. JSON
 // cannot carry bytes that are not UTF-8, so the decoded string follows the
 // terminal's rules for those: each such byte is the text \xHH and a

@@ -1,10 +1,12 @@
 #include "cli/zandrel_image_tool.h"
 
 #include <CLI/CLI.hpp>
+#include <sstream>
 
 #include "cli/create_command.h"
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
+#include "cli/text_escape.h"
 
 namespace {
 // More threads than this only cost memory.
@@ -39,7 +41,12 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error, out, err);
+        // The parser's messages quote the arguments as given: escaped like every other line.
+        std::ostringstream parserOut;
+        std::ostringstream parserErr;
+        const int code = app.exit(error, parserOut, parserErr);
+        out << EscapeLinesForTerminal(parserOut.str());
+        err << EscapeLinesForTerminal(parserErr.str());
         return code == 0 ? kExitOk : kExitUsage;
     }
 

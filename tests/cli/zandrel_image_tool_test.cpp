@@ -256,6 +256,30 @@ TEST_F(ZandrelImageToolTest, UsageAndReadErrorsExitWithTwo) {
     EXPECT_FALSE(PathExists("UserApp.bin"));
 }
 
+// The command line parser names what it refuses with the argument's own
+// text; those lines are escaped like every other.
+TEST_F(ZandrelImageToolTest, UsageErrorsShowHostileArgumentsEscaped) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{"info", "a.bin", "evil\x1b[2J"}, "evil\\x1B[2J"},
+        {{"create", "-o", "UserApp.bin", "--evil\x1b]0;title\x07", "src"}, "--evil\\x1B]0;title\\x07"},
+        {{"create", "-o", "UserApp.bin", "--jobs", "4\x1b[2J", "src"}, "4\\x1B[2J"},
+        {{"create", "-o", "UserApp.bin", "--jobs=\x9b[31m", "src"}, "\\x9B[31m"},
+        {{"info", "--json=\xff\xfe", "a.bin"}, "\\xFF\\xFE"},
+        {{"info", "a.bin", "back\\slash\u202Etxt"}, "back\\\\slash\\xE2\\x80\\xAEtxt"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.arguments));
+        const RunResult result = RunTool(test.arguments);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_THAT(result.err, HasSubstr(test.shown));
+        EXPECT_FALSE(ReachesTheTerminalRaw(result.out + result.err)) << result.err;
+    }
+}
+
 TEST_F(ZandrelImageToolTest, HelpAndVersion) {
     struct Case {
         std::vector<std::string> arguments;
