@@ -18,3 +18,11 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // else they pass the bytes on as they are.
 std::ostream& StandardOutput();
 std::ostream& StandardError();
+
+// Flushes standard output as the program ends. False when some of what was
+// written to it did not arrive (a full disk, a pipe whose reader has gone),
+// with the system's words in `reason` where they are known.
+bool FlushStandardOutput(std::string& reason);
+
+// Whether all that was written to standard error arrived.
+bool StandardErrorWritten();

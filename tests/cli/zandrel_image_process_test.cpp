@@ -3,9 +3,9 @@
 // held where it opens a chosen file (hold_open_preload.c), so the test never
 // races it, however fast or slow the machine.
 #include <fcntl.h>
-#include <pty.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "reader/image_bytes.h"
 #include "payload/temp_folder.h"
+#include "reader/image_bytes.h"
 
 namespace {
 
@@ -140,7 +140,9 @@ Child Start(const std::vector<std::string>& arguments, const std::string& errPat
     return Child{pid, errPath};
 }
 
-int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int ExitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // The exit status, or -1 when the child did not exit by itself.
 int Wait(const Child& child) {
@@ -345,3 +347,89 @@ TEST_F(TerminalTest, CtrlCDuringTheProgressLineRemovesTheTemporaryFile) {
 }
 
 }  // namespace
+
+// What the tool prints that cannot be written: standard output on a full
+// device or a pipe nobody reads, standard error on a full device.
+class StandardStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_.WriteFile("src/a.txt", "alpha");
+        folder_.MakeFolder("out");
+        ASSERT_EQ(
+            ExitCode(Run({"create", "-o", Image(), "--version-text", "1.2.3.4", folder_.Path("src")}, "/dev/null")), 0)
+            << Err();
+    }
+
+    // Runs the tool to its end with standard output on `outPath` (or the
+    // descriptor `outFd`) and standard error on `errPath`; its wait status.
+    int Run(const std::vector<std::string>& arguments, const std::string& outPath, int outFd = -1,
+            bool ignoreBrokenPipe = false, const std::string& errPath = std::string()) const {
+        const Exec exec(arguments, nullptr);
+        const std::string errFile = errPath.empty() ? folder_.Path("run.err") : errPath;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = outFd >= 0 ? outFd : ::open(outPath.c_str(), O_WRONLY);
+            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            ::signal(SIGPIPE, ignoreBrokenPipe ? SIG_IGN : SIG_DFL);
+            exec.Run();
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    }
+
+    std::string Err() const { return ReadBytes(folder_.Path("run.err")); }
+    std::string Image() const { return folder_.Path("out/UserApp.bin"); }
+
+    TempFolder folder_;
+};
+
+TEST_F(StandardStreamTest, FullStandardOutputFailsTheRunAndSaysSo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"info", Image()},
+        {"info", "--json", Image()},
+        {"create", "-o", folder_.Path("out/Other.bin"), "--version-text", "1.2.3.4", folder_.Path("src")},
+        {"--help"},
+        {"create", "--help"},
+        {"--version"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        EXPECT_EQ(ExitCode(Run(arguments, "/dev/full")), 1);
+        EXPECT_EQ(Err(),
+                  "zandrel-image: cannot write to standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+    }
+    // The image itself was written whole; only the summary was lost.
+    EXPECT_TRUE(InspectBytes(ReadBytes(folder_.Path("out/Other.bin"))).sound());
+}
+
+// As the standard tools: a pipe whose reader has gone ends the run by
+// SIGPIPE, or where that signal is ignored, with a failure that says so.
+TEST_F(StandardStreamTest, ClosedPipeOnStandardOutput) {
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE by default");
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        ::close(ends[0]);
+        const int status = Run({"info", Image()}, "", ends[1], ignored);
+        ::close(ends[1]);
+        if (ignored) {
+            EXPECT_EQ(ExitCode(status), 1);
+            EXPECT_EQ(Err(),
+                      "zandrel-image: cannot write to standard output: " + std::string(std::strerror(EPIPE)) + "\n");
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+        }
+    }
+}
+
+// A warning that cannot be shown fails a run that would otherwise succeed.
+TEST_F(StandardStreamTest, FullStandardErrorFailsTheRun) {
+    const std::vector<std::string> arguments = {"create",         "-o",    folder_.Path("out/Other.bin"),
+                                                "--version-text", "1.2.3", folder_.Path("src")};
+    EXPECT_EQ(ExitCode(Run(arguments, "/dev/null", -1, false, "/dev/full")), 1);
+    EXPECT_EQ(ExitCode(Run(arguments, "/dev/null")), 0) << Err();
+}
