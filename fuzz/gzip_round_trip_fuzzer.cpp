@@ -18,6 +18,7 @@
 namespace {
 
 constexpr std::size_t kSettingsBytes = 5;
+constexpr std::size_t kMostBlocks = 64;
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -52,10 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     settings.jobs = 1 + input[0] % 4;
     // Blocks from 1 byte to 64 KiB: many blocks per input, each primed with
     // what came before, which is shorter than the window or not.
-    settings.blockSize = 1 + (input[1] | (input[2] << 8));
-    std::uint32_t cuts = input[3] | (input[4] << 8);
     const std::uint8_t* data = input + kSettingsBytes;
     const std::size_t length = size - kSettingsBytes;
+    // At most kMostBlocks blocks, each a hand-over between threads: more
+    // only slow the run down without reaching anything new.
+    const std::size_t chosen = 1 + (input[1] | (input[2] << 8));
+    settings.blockSize = std::max(chosen, (length + kMostBlocks - 1) / kMostBlocks);
+    std::uint32_t cuts = input[3] | (input[4] << 8);
 
     std::vector<std::uint8_t> member;
     {

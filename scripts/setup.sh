@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   fonts-wqy-microhei
   libarchive-tools
+  # The fuzz targets: clang, and libFuzzer's runtime with the sanitizers'.
   clang-14 libclang-rt-14-dev
   xvfb x11-utils xdotool libxcb1-dev
   desktop-file-utils appstream

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice:
 # a normal build and one under AddressSanitizer and UndefinedBehaviorSanitizer;
-# then cross-builds the Windows suite and runs it under Wine.
+# builds the fuzz targets and runs each briefly; then cross-builds the
+# Windows suite and runs it under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +17,14 @@ run_suite() {
 
 run_suite build/test
 run_suite build/test-sanitize -DZANDREL_SANITIZE=ON -DZANDREL_BUILD_BENCHMARKS=OFF
+
+# The fuzz targets, so that they always build: clang, libFuzzer and the
+# sanitizers over the project's own libraries; each runs a few seconds over
+# the saved inputs.
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DZANDREL_FUZZ=ON -DZANDREL_BUILD_TESTS=OFF -DZANDREL_BUILD_BENCHMARKS=OFF
+cmake --build build/fuzz --target zandrel_fuzzers
+ctest --test-dir build/fuzz --output-on-failure
 
 # Windows: a Wine prefix of the build tree's own, never ~/.wine.
 scripts/setup-windows.sh

@@ -11,10 +11,16 @@ namespace {
 
 // Every input the fuzzer found worth keeping goes through the fuzz target
 // again, so a regression shows in the ordinary builds, sanitizers included.
+// A target's inputs are the files of fuzz/corpus/<target> and
+// fuzz/regressions/<target>; the image reader's, the first target, are those
+// of fuzz/corpus and fuzz/regressions themselves.
 TEST(FuzzInputsTest, SavedInputsRunThroughTheFuzzTarget) {
     int inputs = 0;
     for (const char* folder : {"corpus", "regressions"}) {
-        const std::filesystem::path path = std::filesystem::path(ZANDREL_FUZZ_DIR) / folder;
+        const std::filesystem::path path = std::filesystem::path(ZANDREL_FUZZ_DIR) / folder / ZANDREL_FUZZ_TARGET_FOLDER;
+        if (!std::filesystem::is_directory(path)) {
+            continue;
+        }
         for (const auto& entry : std::filesystem::directory_iterator(path)) {
             if (!entry.is_regular_file()) {
                 continue;
