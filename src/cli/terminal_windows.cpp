@@ -1,10 +1,12 @@
 #include <windows.h>
+// shellapi.h needs windows.h before it.
 #include <shellapi.h>
 
 #include <algorithm>
 #include <iostream>
 #include <streambuf>
 
+#include "base/windows_error.h"
 #include "base/windows_text.h"
 #include "cli/terminal.h"
 
@@ -27,18 +29,18 @@ std::size_t CompleteLength(const char* bytes, std::size_t size) {
     return size;
 }
 
-// UTF-8 text to a console as UTF-16 (WriteConsoleW): the console shows it
-// right in any code page, where bytes would be read in the console's own.
-class ConsoleBuffer final : public std::streambuf {
+// Standard output's buffer; remembers the system's code for the first write
+// that failed, after which the rest is dropped: it could only come out with
+// a gap.
+class OutputBuffer : public std::streambuf {
 public:
-    explicit ConsoleBuffer(HANDLE console) : m_console(console) { setp(m_bytes, m_bytes + sizeof m_bytes); }
-    ~ConsoleBuffer() override { Write(); }
-    ConsoleBuffer(const ConsoleBuffer&) = delete;
-    ConsoleBuffer& operator=(const ConsoleBuffer&) = delete;
+    DWORD error() const { return m_error; }
 
 protected:
+    OutputBuffer() { setp(m_bytes, m_bytes + sizeof m_bytes); }
+
     int_type overflow(int_type c) override {
-        if (!Write()) return traits_type::eof();
+        if (!Flush()) return traits_type::eof();
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
             *pptr() = traits_type::to_char_type(c);
             pbump(1);
@@ -46,39 +48,106 @@ protected:
         return traits_type::not_eof(c);
     }
 
-    int sync() override { return Write() ? 0 : -1; }
+    int sync() override { return Flush() ? 0 : -1; }
+
+    // Writes what it can of the `size` bytes at `bytes`; returns how many it took.
+    virtual std::size_t Write(const char* bytes, std::size_t size) = 0;
+
+    void Fail() {
+        if (m_error == 0) m_error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+    }
 
 private:
-    // Writes the complete sequences and keeps the few bytes of one cut short.
-    bool Write() {
+    bool Flush() {
         const auto size = static_cast<std::size_t>(pptr() - pbase());
-        const std::size_t complete = CompleteLength(pbase(), size);
-        const std::wstring text = zandrel::WideFromUtf8(std::string_view(pbase(), complete));
-        bool written = true;
-        for (std::size_t at = 0; at < text.size() && written;) {
+        const std::size_t taken = m_error == 0 ? Write(pbase(), size) : size;
+        const std::size_t rest = m_error == 0 ? size - taken : 0;
+        std::char_traits<char>::move(m_bytes, pbase() + taken, rest);
+        setp(m_bytes, m_bytes + sizeof m_bytes);
+        pbump(static_cast<int>(rest));
+        return m_error == 0;
+    }
+
+    char m_bytes[4096];
+    DWORD m_error = 0;
+};
+
+// UTF-8 text to a console as UTF-16 (WriteConsoleW): the console shows it
+// right in any code page, where bytes would be read in the console's own.
+class ConsoleBuffer final : public OutputBuffer {
+public:
+    explicit ConsoleBuffer(HANDLE console) : m_console(console) {}
+    ~ConsoleBuffer() override { pubsync(); }
+    ConsoleBuffer(const ConsoleBuffer&) = delete;
+    ConsoleBuffer& operator=(const ConsoleBuffer&) = delete;
+
+protected:
+    // Writes the complete sequences and keeps the few bytes of one cut short.
+    std::size_t Write(const char* bytes, std::size_t size) override {
+        const std::size_t complete = CompleteLength(bytes, size);
+        const std::wstring text = zandrel::WideFromUtf8(std::string_view(bytes, complete));
+        for (std::size_t at = 0; at < text.size();) {
             // In pieces the console takes at once, never between the halves of a surrogate pair.
             std::size_t piece = std::min<std::size_t>(text.size() - at, kPiece);
             if (at + piece < text.size() && IS_HIGH_SURROGATE(text[at + piece - 1])) --piece;
             DWORD done = 0;
-            written = WriteConsoleW(m_console, text.data() + at, static_cast<DWORD>(piece), &done, nullptr) != FALSE;
+            if (!WriteConsoleW(m_console, text.data() + at, static_cast<DWORD>(piece), &done, nullptr)) {
+                Fail();
+                break;
+            }
             at += piece;
         }
-        const std::size_t rest = size - complete;
-        std::char_traits<char>::move(m_bytes, pbase() + complete, rest);
-        setp(m_bytes, m_bytes + sizeof m_bytes);
-        pbump(static_cast<int>(rest));
-        return written;
+        return complete;
     }
 
+private:
     static constexpr std::size_t kPiece = 8192;
     HANDLE m_console;
-    char m_bytes[4096];
 };
+
+// Bytes as they are to a file or a pipe.
+class FileBuffer final : public OutputBuffer {
+public:
+    explicit FileBuffer(HANDLE file) : m_file(file) {}
+    ~FileBuffer() override { pubsync(); }
+    FileBuffer(const FileBuffer&) = delete;
+    FileBuffer& operator=(const FileBuffer&) = delete;
+
+protected:
+    std::size_t Write(const char* bytes, std::size_t size) override {
+        std::size_t at = 0;
+        while (at < size) {
+            DWORD done = 0;
+            const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - at, 1u << 30));
+            if (!WriteFile(m_file, bytes + at, piece, &done, nullptr)) {
+                Fail();
+                break;
+            }
+            at += done;
+        }
+        return size;
+    }
+
+private:
+    HANDLE m_file;
+};
+
+OutputBuffer& StandardOutputBuffer() {
+    static const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (IsConsole(handle)) {
+        static ConsoleBuffer console(handle);
+        return console;
+    }
+    static FileBuffer file(handle);
+    return file;
+}
 
 }  // namespace
 
 // A console, not merely a character device: NUL is one too.
-bool StandardErrorIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
+bool StandardErrorIsTerminal() {
+    return IsConsole(GetStdHandle(STD_ERROR_HANDLE));
+}
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
     int count = 0;
@@ -91,16 +160,20 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 std::ostream& StandardOutput() {
-    static const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!IsConsole(handle)) return std::cout;
-    static ConsoleBuffer buffer(handle);
-    static std::ostream stream(&buffer);
+    static std::ostream stream(&StandardOutputBuffer());
     return stream;
 }
 
 std::ostream& StandardError() {
     static const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
-    if (!IsConsole(handle)) return std::cerr;
+    if (!IsConsole(handle)) {
+        static const bool tied = [] {
+            std::cerr.tie(&StandardOutput());
+            return true;
+        }();
+        static_cast<void>(tied);
+        return std::cerr;
+    }
     static ConsoleBuffer buffer(handle);
     static std::ostream stream(&buffer);
     // As std::cerr: every write goes out at once, after what waits on standard output.
@@ -111,4 +184,18 @@ std::ostream& StandardError() {
     }();
     static_cast<void>(prepared);
     return stream;
+}
+
+bool FlushStandardOutput(std::string& reason) {
+    StandardOutput().flush();
+    const DWORD error = StandardOutputBuffer().error();
+    if (error == 0 && !StandardOutput().fail()) return true;
+    if (error != 0) reason = zandrel::WindowsErrorText(error);
+    return false;
+}
+
+bool StandardErrorWritten() {
+    std::ostream& err = StandardError();
+    err.flush();
+    return !err.fail();
 }

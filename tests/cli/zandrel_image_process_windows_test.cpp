@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "payload/mapped_drive_windows.h"
 #include "payload/temp_folder.h"
@@ -120,8 +121,10 @@ private:
 };
 
 // Starts zandrel-image.exe in a process group of its own, standard error to
-// `errPath`. With `hold`, the run stops where it opens the hold's file.
-void Start(Child& child, const std::string& arguments, const std::string& errPath, Hold* hold = nullptr) {
+// `errPath`, standard output there too or to `out`. With `hold`, the run
+// stops where it opens the hold's file.
+void Start(Child& child, const std::string& arguments, const std::string& errPath, Hold* hold = nullptr,
+           HANDLE out = nullptr) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -130,14 +133,14 @@ void Start(Child& child, const std::string& arguments, const std::string& errPat
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = err;
+    startup.hStdOutput = out != nullptr ? out : err;
     startup.hStdError = err;
     std::string commandLine = "\"" + HostPath(ZANDREL_IMAGE_EXE) + "\" " + arguments;
     std::string environment = hold != nullptr ? hold->EnvironmentBlock() : std::string();
     const DWORD flags = CREATE_NEW_PROCESS_GROUP | (hold != nullptr ? CREATE_SUSPENDED : 0);
-    const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags,
-                                        hold != nullptr ? environment.data() : nullptr, nullptr, &startup,
-                                        &child.process);
+    const BOOL started =
+        CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags,
+                       hold != nullptr ? environment.data() : nullptr, nullptr, &startup, &child.process);
     CloseHandle(err);
     ASSERT_TRUE(started) << GetLastError();
     child.errPath = errPath;
@@ -156,7 +159,9 @@ DWORD Wait(const Child& child) {
     return code;
 }
 
-bool Running(const Child& child) { return WaitForSingleObject(child.process.hProcess, 0) == WAIT_TIMEOUT; }
+bool Running(const Child& child) {
+    return WaitForSingleObject(child.process.hProcess, 0) == WAIT_TIMEOUT;
+}
 
 // A held run told to end by a console event: its exit code once it has
 // ended. One that outlives the event by a minute is let go, so that the
@@ -229,6 +234,34 @@ TEST_F(ProcessWindowsTest, CtrlBreakRemovesTheTemporaryFileAndLeavesTheImageAsIt
     EXPECT_EQ(WaitForSignalledEnd(run, hold), 128u + 21u);
     EXPECT_FALSE(PathExists(Temporary()));
     EXPECT_EQ(ReadBytes(Image()), "the image that stands");
+}
+
+// Standard output on a pipe nobody reads any more: the run fails and says
+// why, as with a full disk.
+TEST(ProcessWindowsOutputTest, ClosedPipeOnStandardOutputFailsTheRunAndSaysSo) {
+    TempFolder folder;
+    folder.WriteFile("src/a.txt", "alpha");
+    const std::string image = folder.Path("UserApp.bin");
+    const std::vector<std::string> cases = {
+        "--version",
+        "--help",
+        "create -o \"" + image + "\" --version-text 1.2.3.4 \"" + folder.Path("src") + "\"",
+        "info \"" + image + "\"",
+    };
+    for (const std::string& arguments : cases) {
+        SCOPED_TRACE(arguments);
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE read = nullptr;
+        HANDLE write = nullptr;
+        ASSERT_TRUE(CreatePipe(&read, &write, &inheritable, 0)) << GetLastError();
+        CloseHandle(read);
+        Child run;
+        Start(run, arguments, folder.Path("run.err"), nullptr, write);
+        CloseHandle(write);
+        EXPECT_EQ(Wait(run), 1u);
+        EXPECT_THAT(ReadBytes(run.errPath), HasSubstr("zandrel-image: cannot write to standard output: "));
+    }
+    EXPECT_TRUE(InspectBytes(ReadBytes(image)).sound());
 }
 
 TEST(ProcessWindowsDriveTest, DriveRootAsSourceWalksTheRoot) {
