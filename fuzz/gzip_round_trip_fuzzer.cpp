@@ -51,12 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     if (size < kSettingsBytes) return 0;
     GzipSettings settings;
     settings.jobs = 1 + input[0] % 4;
-    // Blocks from 1 byte to 64 KiB: many blocks per input, each primed with
-    // what came before, which is shorter than the window or not.
     const std::uint8_t* data = input + kSettingsBytes;
     const std::size_t length = size - kSettingsBytes;
-    // At most kMostBlocks blocks, each a hand-over between threads: more
-    // only slow the run down without reaching anything new.
+    // Blocks from 1 byte to 64 KiB, each primed with what came before, which
+    // is shorter than the window or not; but at most kMostBlocks of them,
+    // each a hand-over between threads: more only slow the run down.
     const std::size_t chosen = 1 + (input[1] | (input[2] << 8));
     settings.blockSize = std::max(chosen, (length + kMostBlocks - 1) / kMostBlocks);
     std::uint32_t cuts = input[3] | (input[4] << 8);
