@@ -145,9 +145,7 @@ OutputBuffer& StandardOutputBuffer() {
 }  // namespace
 
 // A console, not merely a character device: NUL is one too.
-bool StandardErrorIsTerminal() {
-    return IsConsole(GetStdHandle(STD_ERROR_HANDLE));
-}
+bool StandardErrorIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
     int count = 0;

@@ -3,9 +3,9 @@
 // held where it opens a chosen file (hold_open_preload.c), so the test never
 // races it, however fast or slow the machine.
 #include <fcntl.h>
+#include <pty.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "payload/temp_folder.h"
 #include "reader/image_bytes.h"
+#include "payload/temp_folder.h"
 
 namespace {
 
@@ -140,9 +140,7 @@ Child Start(const std::vector<std::string>& arguments, const std::string& errPat
     return Child{pid, errPath};
 }
 
-int ExitCode(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // The exit status, or -1 when the child did not exit by itself.
 int Wait(const Child& child) {
@@ -346,8 +344,6 @@ TEST_F(TerminalTest, CtrlCDuringTheProgressLineRemovesTheTemporaryFile) {
     EXPECT_EQ(ReadBytes(Image()), "the image that stands");
 }
 
-}  // namespace
-
 // What the tool prints that cannot be written: standard output on a full
 // device or a pipe nobody reads, standard error on a full device.
 class StandardStreamTest : public ::testing::Test {
@@ -433,3 +429,5 @@ TEST_F(StandardStreamTest, FullStandardErrorFailsTheRun) {
     EXPECT_EQ(ExitCode(Run(arguments, "/dev/null", -1, false, "/dev/full")), 1);
     EXPECT_EQ(ExitCode(Run(arguments, "/dev/null")), 0) << Err();
 }
+
+}  // namespace
