@@ -53,8 +53,10 @@ private:
     int m_error = 0;
 };
 
+// Never destroyed: std::cerr, tied to standard output, flushes it as the
+// standard streams end, after every static of ours is gone.
 OutputBuffer& StandardOutputBuffer() {
-    static OutputBuffer buffer;
+    static OutputBuffer& buffer = *new OutputBuffer;
     return buffer;
 }
 
@@ -67,7 +69,7 @@ bool StandardErrorIsTerminal() {
 std::vector<std::string> ProgramArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
 std::ostream& StandardOutput() {
-    static std::ostream stream(&StandardOutputBuffer());
+    static std::ostream& stream = *new std::ostream(&StandardOutputBuffer());
     // On a terminal each line shows at once, as stdio's line buffering has it.
     static const bool prepared = [] {
         if (::isatty(STDOUT_FILENO) == 1) stream.setf(std::ios::unitbuf);

@@ -132,13 +132,15 @@ private:
     HANDLE m_file;
 };
 
+// Never destroyed, as the stream over it: std::cerr, tied to standard
+// output, flushes it as the standard streams end, after our statics.
 OutputBuffer& StandardOutputBuffer() {
     static const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
     if (IsConsole(handle)) {
-        static ConsoleBuffer console(handle);
+        static ConsoleBuffer& console = *new ConsoleBuffer(handle);
         return console;
     }
-    static FileBuffer file(handle);
+    static FileBuffer& file = *new FileBuffer(handle);
     return file;
 }
 
@@ -158,7 +160,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 std::ostream& StandardOutput() {
-    static std::ostream stream(&StandardOutputBuffer());
+    static std::ostream& stream = *new std::ostream(&StandardOutputBuffer());
     return stream;
 }
 
