@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Starts the real application on its own bare X server, finds its one window
-# "镜像工具", closes it the given way and checks that the process ends cleanly.
+# "镜像工具", closes it the given way and checks that the process ends cleanly:
+# a signal that asks it to end (SIGTERM at logout, SIGINT, SIGHUP) ends it as
+# closing does, not by the signal.
 # The window's class must be the launcher's StartupWMClass, or docks cannot
 # tie the running window to the launcher and its icon.
-#   smoke_xvfb.sh ZANDREL X11_WINDOW_TOOL escape|close-box DESKTOP_FILE [SCREENSHOT.png]
+#   smoke_xvfb.sh ZANDREL X11_WINDOW_TOOL escape|close-box|SIGTERM|SIGINT|SIGHUP DESKTOP_FILE [SCREENSHOT.png]
 set -euo pipefail
 app=$1 tool=$2 how=$3 desktop=$4 shot=${5:-}
 title=镜像工具
@@ -73,6 +75,9 @@ case $how in
     ;;
   close-box)
     "$tool" close "$window"
+    ;;
+  SIGTERM|SIGINT|SIGHUP)
+    kill -s "${how#SIG}" "$app_pid"
     ;;
   *) fail "unknown way to close: $how" ;;
 esac
