@@ -27,8 +27,9 @@ constexpr RECT kBarRect{7, 20, 233, 30};
 constexpr RECT kItemRect{7, 34, 233, 44};
 constexpr RECT kButtonRect{183, 51, 233, 65};
 
-// The running work's end while RunWithProgressWindow runs, for WaitForRunToEnd.
+// The running work's end and its window, once shown, while RunWithProgressWindow runs.
 HANDLE g_runFinished = nullptr;
+HWND g_runWindow = nullptr;
 
 SharedProgress* ProgressOf(HWND window) {
     return reinterpret_cast<SharedProgress*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -145,6 +146,14 @@ void Refresh(HWND window, const ProgressRequest& request, const SharedProgress& 
 
 }  // namespace
 
+void StopRun(SharedProgress& progress) {
+    if (g_runWindow != nullptr) {
+        RequestStop(g_runWindow);
+    } else {
+        progress.RequestStop();
+    }
+}
+
 void WaitForRunToEnd() {
     if (g_runFinished == nullptr) return;
     // A thread that looks at this one's windows meanwhile gets its answers.
@@ -188,6 +197,7 @@ void RunWithProgressWindow(Window owner, const ProgressRequest& request, SharedP
         const ULONGLONG now = GetTickCount64();
         if (window == nullptr && now - start >= static_cast<ULONGLONG>(kProgressWindowDelayMs)) {
             window = CreateProgressWindow(owner, request, progress);
+            g_runWindow = window;
         }
         if (window != nullptr && now - refreshed >= static_cast<ULONGLONG>(kProgressRefreshMs)) {
             Refresh(window, request, progress);
@@ -196,6 +206,7 @@ void RunWithProgressWindow(Window owner, const ProgressRequest& request, SharedP
     }
     worker.join();
     g_runFinished = outerRun;
+    g_runWindow = nullptr;
     CloseHandle(finished);
     // The owner takes input again before the window goes, so that it is activated again.
     if (ownerDisabled) {

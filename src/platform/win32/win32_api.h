@@ -171,6 +171,8 @@ std::optional<unsigned> TrackPopup(Window owner, const std::vector<MenuEntry>& e
 // the common controls' progress bar, and its button asks for a stop.
 void RunWithProgressWindow(Window owner, const ProgressRequest& request, SharedProgress& progress,
                            const std::function<void()>& work);
+// Asks the work of RunWithProgressWindow to stop as its button does.
+void StopRun(SharedProgress& progress);
 // Returns once the work of RunWithProgressWindow, if one runs, has ended;
 // meanwhile answers only what other threads send to this one's windows.
 void WaitForRunToEnd();

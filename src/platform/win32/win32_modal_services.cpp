@@ -46,7 +46,7 @@ public:
     void RunWithProgress(HWND owner, const ProgressRequest& request, const ProgressWork& work) override {
         SharedProgress progress;
         // Ends after the run: the application closes after an end request only once the window and the work are gone.
-        const EndRequestRunScope endRequests([&progress] { progress.RequestStop(); });
+        const EndRequestRunScope endRequests([&progress] { win32::StopRun(progress); });
         win32::RunWithProgressWindow(owner, request, progress, [&] { work(progress); });
     }
 };
