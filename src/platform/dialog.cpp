@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/end_request.h"
 #include "platform/modal_services.h"
 #include "platform/resources.h"
 #include "platform/win_app.h"
@@ -43,9 +44,11 @@ INT_PTR CDialogEx::DoModal() {
 
     Detach();
     m_window.reset();
-    // A main window that is gone is no longer the main window.
+    // A main window that is gone is no longer the main window, and a request
+    // to end has been carried out with it.
     if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
         app->m_pMainWnd = nullptr;
+        AfxEndRequestClosed();
     }
     return result;
 }

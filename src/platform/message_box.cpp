@@ -1,10 +1,13 @@
 #include "platform/message_box.h"
 
+#include "platform/end_request.h"
 #include "platform/modal_services.h"
 #include "platform/win_app.h"
 #include "platform/wnd.h"
 
 int AfxMessageBox(const std::string& text, UINT type, UINT, const std::string& detail) {
+    // The application is ending at the system's request: nobody is there to answer.
+    if (AfxEndRequested()) return IDOK;
     MessageBoxRequest request;
     request.text = text;
     request.caption = AfxGetAppName();

@@ -2,10 +2,13 @@
 
 #include <variant>
 
+#include "platform/end_request.h"
 #include "platform/modal_services.h"
 #include "platform/win_app.h"
 
 int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {
+    // The application is ending at the system's request: nobody is there to answer.
+    if (AfxEndRequested()) return IDOK;
     MessageBoxRequest request;
     request.text = text;
     request.caption = caption.empty() ? AfxGetAppName() : caption;

@@ -52,6 +52,13 @@ void MoveWindowTo(HWND window, int left, int top);
 // Null when no such window came up within ten seconds.
 void WhenModalWindowShown(std::function<void(HWND window)> look);
 
+// Asks the application to end as the system does from outside: SIGTERM to
+// this process (Qt), WM_CLOSE posted to the main window as taskkill posts it
+// (Win32); an EndRequestWatch must live. The dialogs' thread then takes it
+// in its loop: true once `mainWindow` is no longer shown, false when it still
+// is after ten seconds.
+bool RequestEnd(HWND mainWindow);
+
 // A busy cursor is shown over the application.
 bool BusyCursorShown();
 

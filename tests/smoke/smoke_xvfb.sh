@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Starts the real application on its own bare X server, finds its one window
-# "镜像工具", closes it the given way and checks that the process ends cleanly.
+# "镜像工具", closes it the given way and checks that the process ends cleanly:
+# a signal that asks it to end (SIGTERM at logout, SIGINT, SIGHUP) ends it as
+# closing does, not by the signal.
 # The window's class must be the launcher's StartupWMClass, or docks cannot
 # tie the running window to the launcher and its icon.
-#   smoke_xvfb.sh ZANDREL X11_WINDOW_TOOL escape|close-box DESKTOP_FILE [SCREENSHOT.png]
+#   smoke_xvfb.sh ZANDREL X11_WINDOW_TOOL HOW DESKTOP_FILE [SCREENSHOT.png]
+# HOW: escape, close-box, SIGTERM, SIGINT, SIGHUP, or SIGTERM-over-box (the
+# signal comes while the box about the empty image path stands over the dialog).
 set -euo pipefail
 app=$1 tool=$2 how=$3 desktop=$4 shot=${5:-}
 title=镜像工具
@@ -73,6 +77,22 @@ case $how in
     ;;
   close-box)
     "$tool" close "$window"
+    ;;
+  SIGTERM|SIGINT|SIGHUP)
+    kill -s "${how#SIG}" "$app_pid"
+    ;;
+  SIGTERM-over-box)
+    # From the first tab stop ("添加文件") past "删除" and the list to "生成镜像".
+    xdotool windowfocus --sync "$window"
+    xdotool key Tab Tab Tab space
+    until [ "$(xdotool search --onlyvisible --pid "$app_pid" '' 2>/dev/null | grep -cvx "$((root))")" -ge 2 ]; do
+      kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its box appeared"
+      sleep 0.1
+    done
+    for shown in $(xdotool search --onlyvisible --pid "$app_pid" '' 2>/dev/null | grep -vx "$((root))"); do
+      echo "shown: $(xdotool getwindowname "$shown")"
+    done
+    kill -s TERM "$app_pid"
     ;;
   *) fail "unknown way to close: $how" ;;
 esac

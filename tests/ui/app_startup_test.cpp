@@ -3,6 +3,7 @@
 
 #include "main_dialog_fixture.h"
 #include "payload/temp_folder.h"
+#include "platform/end_request.h"
 #include "platform/resources.h"
 #include "res/zandrel_resources.h"
 
@@ -25,7 +26,7 @@ TEST(AppStartupTest, OneGlobalApplicationObject) {
     EXPECT_EQ(AfxGetAppName(), test_backend::ExecutableName());
 }
 
-enum class EndWay { Escape, CloseBox, WindowMenuClose };
+enum class EndWay { Escape, CloseBox, WindowMenuClose, EndRequest };
 
 class AppEndTest : public testing::TestWithParam<EndWay> {};
 
@@ -50,6 +51,13 @@ TEST_P(AppEndTest, RunsTheMainDialogAndEnds) {
         case EndWay::WindowMenuClose:
             test_backend::OpenWindowMenu(window);
             break;
+        case EndWay::EndRequest: {
+            // No run is going: the application ends as closing ends it.
+            const EndRequestWatch watch;
+            EXPECT_TRUE(test_backend::RequestEnd(window));
+            EXPECT_EQ(test_backend::DialogResult(window), IDCANCEL);
+            break;
+        }
         }
     });
     EXPECT_FALSE(theApp.InitInstance());
@@ -64,11 +72,13 @@ TEST_P(AppEndTest, RunsTheMainDialogAndEnds) {
 }
 
 std::string EndWayName(const testing::TestParamInfo<EndWay>& info) {
-    static const char* const names[] = {"escape", "close_box", "window_menu_close"};
+    static const char* const names[] = {"escape", "close_box", "window_menu_close", "end_request"};
     return names[static_cast<int>(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, AppEndTest, testing::Values(EndWay::Escape, EndWay::CloseBox, EndWay::WindowMenuClose),
+INSTANTIATE_TEST_SUITE_P(Ways, AppEndTest,
+                         testing::Values(EndWay::Escape, EndWay::CloseBox, EndWay::WindowMenuClose,
+                                         EndWay::EndRequest),
                          EndWayName);
 
 TEST(AppStartupTest, EndsAlsoWhenTheDialogCannotBeBuilt) {

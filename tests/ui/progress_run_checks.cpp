@@ -53,7 +53,8 @@ void ProgressRunTest::SetUp() {
 }
 
 SeenProgress ProgressRunTest::WatchRun(ProgressWindowProbe& probe, Ending ending,
-                                       const std::function<void()>& pressGenerate) {
+                                       const std::function<void()>& pressGenerate,
+                                       const std::function<void()>& requestEnd) {
     auto gate = std::make_shared<ProgressGate>(kPoints);
     m_services.progressScripts = {{std::nullopt, gate}};
     SeenProgress seen;
@@ -75,11 +76,15 @@ SeenProgress ProgressRunTest::WatchRun(ProgressWindowProbe& probe, Ending ending
                 break;
             }
             seen.views.push_back(*view);
-            if (ending == Ending::CancelAtTheLastPoint && point + 1 == kPoints.size()) {
-                probe.SavePictureAndCancel();
+            if (ending != Ending::RunToItsEnd && point + 1 == kPoints.size()) {
+                if (ending == Ending::CancelAtTheLastPoint) {
+                    probe.SavePictureAndCancel();
+                } else {
+                    requestEnd();
+                }
                 // The stop is asked for once the button has gone grey.
                 if (!WaitForWindow(probe, runEnded, [](const ProgressView& shown) { return !shown.cancelEnabled; })) {
-                    ADD_FAILURE() << "the window did not take the press on its cancel button";
+                    ADD_FAILURE() << "the window did not take the stop";
                     break;
                 }
             }

@@ -47,18 +47,21 @@ struct SeenProgress {
 // nor a slow one changes what the test sees.
 class ProgressRunTest : public testing::Test {
 protected:
-    enum class Ending { RunToItsEnd, CancelAtTheLastPoint };
+    enum class Ending { RunToItsEnd, CancelAtTheLastPoint, EndRequestAtTheLastPoint };
 
     void SetUp() override;
 
     // Calls `pressGenerate`, which presses "生成镜像" and returns once the
     // run has ended, while a thread of its own holds the run at each point,
     // waits for the window through `probe` and lets the run go on; with
-    // CancelAtTheLastPoint it presses "取消" at the last point first and
-    // waits until the window has taken the press.
-    SeenProgress WatchRun(ProgressWindowProbe& probe, Ending ending, const std::function<void()>& pressGenerate);
+    // CancelAtTheLastPoint it presses "取消" at the last point first, with
+    // EndRequestAtTheLastPoint it calls `requestEnd` there, as the system asks
+    // the application to end, and waits until the window has taken the stop.
+    SeenProgress WatchRun(ProgressWindowProbe& probe, Ending ending, const std::function<void()>& pressGenerate,
+                          const std::function<void()>& requestEnd = {});
 
-    // The operator cancelled at the last point: no box, the old image, no temporary file.
+    // The operator cancelled, or the system asked the application to end, at
+    // the last point: no box, the old image, no temporary file.
     void ExpectCancelledRun(const SeenProgress& seen);
     // Nobody cancelled: the success box, a sound image.
     void ExpectCompletedRun(const SeenProgress& seen);

@@ -2,6 +2,7 @@
 #include <QLibraryInfo>
 #include <cstdio>
 
+#include "platform/end_request.h"
 #include "platform/qt/qt_translation.h"
 #include "platform/win_app.h"
 
@@ -13,6 +14,8 @@ int AfxWinMain(int argc, char* argv[], const ResourceTable& resources) {
                      qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
     }
     AfxWinInit(argc > 0 ? argv[0] : std::string(), resources);
+    // SIGTERM at logout, SIGINT, SIGHUP: the application ends as the operator would end it.
+    const EndRequestWatch endRequests;
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {
         return -1;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/end_request.h"
 #include "platform/qt/qt_modal_services.h"
 #include "platform/qt/qt_widgets.h"
 
@@ -62,6 +63,8 @@ public:
         // A long path loses its middle, never its file name.
         const int width = kWindowWidth - layout()->contentsMargins().left() - layout()->contentsMargins().right();
         m_item->setText(m_item->fontMetrics().elidedText(QString::fromStdString(now.item), Qt::ElideMiddle, width));
+        // A stop asked for elsewhere (an end request) shows as the button's own does.
+        if (m_progress.StopRequested()) m_cancel->setEnabled(false);
     }
 
 protected:
@@ -116,6 +119,8 @@ private:
 
 void QtModalServices::RunWithProgress(HWND owner, const ProgressRequest& request, const ProgressWork& work) {
     SharedProgress progress;
+    // Ends last: the application closes after an end request only once the window and the work are gone.
+    const EndRequestRunScope endRequests([&progress] { progress.RequestStop(); });
     const CloseBlocker keepOpen(WidgetOf(owner));
     std::atomic<bool> finished{false};
     std::thread worker([&] {

@@ -1,9 +1,12 @@
 #include "platform/dialog_window.h"
 
+#include "platform/end_request.h"
 #include "platform/resources.h"
 #include "platform/win32/dialog_template_ex.h"
 #include "platform/win32/win32_dialog_window.h"
+#include "platform/win_app.h"
 #include "platform/window_styles.h"
+#include "platform/wnd.h"
 
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, DialogWindowEvents& events, HWND owner)
     : m_template(dialogTemplate), m_events(events), m_owner(owner) {}
@@ -53,6 +56,17 @@ bool DialogWindow::Paint() {
 }
 
 win32::NativeIcon DialogWindow::QueryDragIcon() { return NativeIconOf(m_events.OnWindowQueryDragIcon(), true); }
+
+bool DialogWindow::Close() {
+    const CWnd* mainWindow = AfxGetMainWnd();
+    if (m_handle == nullptr || mainWindow == nullptr || mainWindow->GetSafeHwnd() != m_handle) {
+        return false;
+    }
+    AfxRequestEnd();
+    return true;
+}
+
+void DialogWindow::SessionEnds() { AfxRequestEnd(); }
 
 DialogWindow* DialogWindowOf(HWND window) { return dynamic_cast<DialogWindow*>(win32::EventsOfDialog(window)); }
 

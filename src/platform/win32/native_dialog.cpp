@@ -40,6 +40,18 @@ INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         return events->Paint() ? TRUE : FALSE;
     case WM_QUERYDRAGICON:
         return reinterpret_cast<INT_PTR>(events->QueryDragIcon());
+    case WM_CLOSE:
+        return events->Close() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+        // The process may end as soon as this returns: the run stops and
+        // removes its temporary file first. WM_QUERYENDSESSION keeps the
+        // system's answer, yes, and changes nothing, since the session may yet go on.
+        if (wParam != FALSE) {
+            events->SessionEnds();
+            WaitForRunToEnd();
+        }
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, 0);
+        return TRUE;
     case WM_DELETEITEM: {
         // The share of an item's data that the list box held (ListBoxSetOwnedData).
         const auto* item = reinterpret_cast<const DELETEITEMSTRUCT*>(lParam);

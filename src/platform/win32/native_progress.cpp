@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <thread>
+#include <utility>
 
 #include "base/windows_text.h"
 #include "platform/progress.h"
@@ -25,6 +26,10 @@ constexpr RECT kAmountRect{7, 7, 233, 17};
 constexpr RECT kBarRect{7, 20, 233, 30};
 constexpr RECT kItemRect{7, 34, 233, 44};
 constexpr RECT kButtonRect{183, 51, 233, 65};
+
+// The running work's end and its window, once shown, while RunWithProgressWindow runs.
+HANDLE g_runFinished = nullptr;
+HWND g_runWindow = nullptr;
 
 SharedProgress* ProgressOf(HWND window) {
     return reinterpret_cast<SharedProgress*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -135,13 +140,33 @@ void Refresh(HWND window, const ProgressRequest& request, const SharedProgress& 
     }
     SendMessageW(GetDlgItem(window, kBarId), PBM_SETPOS, ProgressBarPosition(now.done, now.total), 0);
     SetTextIfChanged(GetDlgItem(window, kItemId), zandrel::WideFromUtf8(now.item));
+    // A stop asked for elsewhere (an end request) shows as the button's own does.
+    if (progress.StopRequested()) EnableWindow(GetDlgItem(window, IDCANCEL), FALSE);
 }
 
 }  // namespace
 
+void StopRun(SharedProgress& progress) {
+    if (g_runWindow != nullptr) {
+        RequestStop(g_runWindow);
+    } else {
+        progress.RequestStop();
+    }
+}
+
+void WaitForRunToEnd() {
+    if (g_runFinished == nullptr) return;
+    // A thread that looks at this one's windows meanwhile gets its answers.
+    while (MsgWaitForMultipleObjects(1, &g_runFinished, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 void RunWithProgressWindow(Window owner, const ProgressRequest& request, SharedProgress& progress,
                            const std::function<void()>& work) {
     HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE outerRun = std::exchange(g_runFinished, finished);
     std::thread worker([&] {
         work();
         SetEvent(finished);
@@ -172,6 +197,7 @@ void RunWithProgressWindow(Window owner, const ProgressRequest& request, SharedP
         const ULONGLONG now = GetTickCount64();
         if (window == nullptr && now - start >= static_cast<ULONGLONG>(kProgressWindowDelayMs)) {
             window = CreateProgressWindow(owner, request, progress);
+            g_runWindow = window;
         }
         if (window != nullptr && now - refreshed >= static_cast<ULONGLONG>(kProgressRefreshMs)) {
             Refresh(window, request, progress);
@@ -179,6 +205,8 @@ void RunWithProgressWindow(Window owner, const ProgressRequest& request, SharedP
         }
     }
     worker.join();
+    g_runFinished = outerRun;
+    g_runWindow = nullptr;
     CloseHandle(finished);
     // The owner takes input again before the window goes, so that it is activated again.
     if (ownerDisabled) {

@@ -38,6 +38,11 @@ public:
     // true when the handler painted itself; false leaves painting to the system.
     virtual bool Paint() = 0;
     virtual NativeIcon QueryDragIcon() = 0;
+    // WM_CLOSE: true when the dialog took it; false leaves it to the system,
+    // which turns it into IDCANCEL.
+    virtual bool Close() = 0;
+    // WM_ENDSESSION: the session ends.
+    virtual void SessionEnds() = 0;
 
 protected:
     ~DialogEvents() = default;
@@ -166,6 +171,23 @@ std::optional<unsigned> TrackPopup(Window owner, const std::vector<MenuEntry>& e
 // the common controls' progress bar, and its button asks for a stop.
 void RunWithProgressWindow(Window owner, const ProgressRequest& request, SharedProgress& progress,
                            const std::function<void()>& work);
+// Asks the work of RunWithProgressWindow to stop as its button does.
+void StopRun(SharedProgress& progress);
+// Returns once the work of RunWithProgressWindow, if one runs, has ended;
+// meanwhile answers only what other threads send to this one's windows.
+void WaitForRunToEnd();
+
+// ---- End requests (native_end_request.cpp) ----
+
+// Closes the visible windows of this thread that `owner` owns, directly or
+// not, innermost first, with WM_CLOSE as their close boxes do; ends a popup menu.
+void CloseOwnedWindows(Window owner);
+// A console's Ctrl+C, Ctrl+Break, close, logoff and shutdown events post
+// WM_CLOSE to the unowned dialogs of this thread and wait until
+// ConsoleEndCarriedOut; false when no handler could be set.
+bool WatchConsoleEvents();
+void UnwatchConsoleEvents();
+void ConsoleEndCarriedOut();
 
 // The wait cursor; Restore gives back the one it replaced.
 std::uintptr_t ShowWaitCursor();

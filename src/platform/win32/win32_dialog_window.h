@@ -32,6 +32,10 @@ public:
     void SysCommand(unsigned id, std::intptr_t param) override;
     bool Paint() override;
     win32::NativeIcon QueryDragIcon() override;
+    // The main window's WM_CLOSE comes from outside while the operator cannot
+    // close it (taskkill); it is a request to end. Other dialogs' is IDCANCEL.
+    bool Close() override;
+    void SessionEnds() override;
 
 private:
     DialogTemplate m_template;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/box_text.h"
+#include "platform/end_request.h"
 #include "platform/modal_services.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_dialog_window.h"
@@ -44,6 +45,8 @@ public:
 
     void RunWithProgress(HWND owner, const ProgressRequest& request, const ProgressWork& work) override {
         SharedProgress progress;
+        // Ends after the run: the application closes after an end request only once the window and the work are gone.
+        const EndRequestRunScope endRequests([&progress] { win32::StopRun(progress); });
         win32::RunWithProgressWindow(owner, request, progress, [&] { work(progress); });
     }
 };

@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "platform/qt/qt_widgets.h"
@@ -136,6 +139,12 @@ void WhenModalWindowShown(std::function<void(HWND window)> look) {
         look(window != nullptr && window->isVisible() ? HandleOf(window) : nullptr);
     });
     timer->start();
+}
+
+bool RequestEnd(HWND mainWindow) {
+    QWidget* window = WidgetOf(mainWindow);
+    if (window == nullptr || ::kill(::getpid(), SIGTERM) != 0) return false;
+    return QTest::qWaitFor([window] { return !window->isVisible(); }, 10000);
 }
 
 bool BusyCursorShown() { return QApplication::overrideCursor() != nullptr; }

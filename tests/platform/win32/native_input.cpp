@@ -195,6 +195,18 @@ void DispatchPending() {
     }
 }
 
+bool PostCloseAndWait(Window window) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    const ULONGLONG limit = GetTickCount64() + 10000;
+    for (;;) {
+        DispatchPending();
+        if (!IsWindowVisible(window)) return true;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= limit) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(limit - now), QS_ALLINPUT);
+    }
+}
+
 bool WaitCursorShown() { return GetCursor() != nullptr && GetCursor() == LoadCursorW(nullptr, IDC_WAIT); }
 
 std::string ModulePath() {

@@ -53,6 +53,10 @@ void WhenModalShown(std::function<void(Window window)> look);
 void WindowMenuCommand(Window window, unsigned command);
 // Handles the messages already queued for this thread; waits for none.
 void DispatchPending();
+// Posts WM_CLOSE to the window, as taskkill without /F does, and dispatches
+// this thread's messages until it is hidden: false when it still shows
+// after ten seconds.
+bool PostCloseAndWait(Window window);
 bool WaitCursorShown();
 std::string ModulePath();
 // Registry keys under HKEY_CURRENT_USER\Software and files in the

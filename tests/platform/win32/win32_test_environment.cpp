@@ -91,6 +91,10 @@ void WhenModalWindowShown(std::function<void(HWND window)> look) {
     native_input::WhenModalShown(std::move(look));
 }
 
+bool RequestEnd(HWND mainWindow) {
+    return mainWindow != nullptr && native_input::PostCloseAndWait(mainWindow);
+}
+
 bool BusyCursorShown() { return native_input::WaitCursorShown(); }
 
 std::string ExecutableName() { return ApplicationNameFromPath(native_input::ModulePath()); }

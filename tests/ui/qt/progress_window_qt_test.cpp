@@ -1,6 +1,6 @@
 // The Qt backend's own progress window over a real Generate run of a few
 // hundred megabytes, held at known amounts: it shows them, and its button
-// stops the run.
+// stops the run, as do the signals that ask the application to end.
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -10,11 +10,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
 
+#include "platform/end_request.h"
 #include "platform/qt/qt_widgets.h"
 #include "progress_run_checks.h"
 
@@ -102,5 +106,38 @@ TEST_F(ProgressWindowQtTest, CancelStopsTheRunAndLeavesTheOldImage) {
 TEST_F(ProgressWindowQtTest, RunToItsEndShowsTheSuccessBoxAndASoundImage) {
     ExpectCompletedRun(Generate(Ending::RunToItsEnd));
 }
+
+struct EndSignal {
+    const char* name;
+    int number;
+};
+
+class ProgressWindowSignalQtTest : public ProgressWindowQtTest, public testing::WithParamInterface<EndSignal> {};
+
+// The signal comes while the run is held; the run stops as "取消" stops it,
+// and then the main window closes, as its close box closes it.
+TEST_P(ProgressWindowSignalQtTest, SignalStopsTheRunThenEndsTheApplication) {
+    SeenProgress seen;
+    MainDialogRun run(m_services);
+    run.Run([&](CZandrelDlg&, HWND mainWindow) {
+        const EndRequestWatch watch;
+        run.Click(IDC_BTN_ADD_DIR);
+        run.Type(IDC_EDIT_IMAGE_PATH, m_image);
+        run.Type(IDC_EDIT_VERSION, "1.0.0.1");
+        QtProgressProbe probe;
+        seen = WatchRun(
+            probe, Ending::EndRequestAtTheLastPoint, [&] { run.Click(IDC_BTN_GENERATE); },
+            [] { ASSERT_EQ(::kill(::getpid(), GetParam().number), 0); });
+        EXPECT_EQ(ShownProgressWindow(), nullptr);
+        EXPECT_FALSE(IsWindowVisible(mainWindow));  // its run ended with the stop
+        EXPECT_EQ(test_backend::DialogResult(mainWindow), IDCANCEL);
+    });
+    ExpectCancelledRun(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgressWindowSignalQtTest,
+                         testing::Values(EndSignal{"SIGTERM", SIGTERM}, EndSignal{"SIGINT", SIGINT},
+                                         EndSignal{"SIGHUP", SIGHUP}),
+                         [](const testing::TestParamInfo<EndSignal>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -257,6 +257,17 @@ int ProgressBarPos(Window window, int id) {
 
 void PressButton(Window window, int id) { PostMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
 
+void PostClose(Window window) { PostMessageW(window, WM_CLOSE, 0, 0); }
+
+bool QueryEndSession(Window window) {
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, &answer) !=
+               0 &&
+           answer != FALSE;
+}
+
+void NotifyEndSession(Window window) { SendNotifyMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF); }
+
 bool SaveWindowBitmap(Window window, const std::string& path) {
     RECT rect{};
     if (!GetWindowRect(window, &rect)) {

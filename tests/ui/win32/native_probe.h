@@ -62,6 +62,13 @@ std::string ItemText(Window window, int id);
 int ProgressBarPos(Window window, int id);
 // Presses the button `id` as a click does (BM_CLICK, handled by the window's thread).
 void PressButton(Window window, int id);
+// What taskkill without /F does: WM_CLOSE posted to the window.
+void PostClose(Window window);
+// What the system does when the session ends: WM_QUERYENDSESSION sent and
+// answered, true for yes; then WM_ENDSESSION (TRUE) sent without waiting
+// for the answer, so that the caller can let a held run go meanwhile.
+bool QueryEndSession(Window window);
+void NotifyEndSession(Window window);
 // Saves what the window shows on the screen as a PNG file.
 bool SaveWindowBitmap(Window window, const std::string& path);
 

@@ -1,8 +1,9 @@
 // The Win32 backend's own progress window over a real Generate run of a few
 // hundred megabytes, held at known amounts: it shows them, and its button
-// stops the run. The window is watched from a thread of its own, through
+// stops the run, as do the end of the session and a WM_CLOSE from outside. The window is watched from a thread of its own, through
 // the system's calls that reach another thread's windows (native_probe.cpp).
 #include "native_probe.h"
+#include "platform/end_request.h"
 #include "progress_run_checks.h"
 
 namespace {
@@ -67,5 +68,40 @@ TEST_F(ProgressWindowWin32Test, CancelStopsTheRunAndLeavesTheOldImage) {
 TEST_F(ProgressWindowWin32Test, RunToItsEndShowsTheSuccessBoxAndASoundImage) {
     ExpectCompletedRun(Generate(Ending::RunToItsEnd));
 }
+
+enum class EndWay { TaskkillClose, SessionEnd };
+
+class ProgressWindowEndWin32Test : public ProgressWindowWin32Test, public testing::WithParamInterface<EndWay> {};
+
+// The request comes from outside while the run is held; the run stops as
+// "取消" stops it, and then the main window closes, as its close box closes it.
+TEST_P(ProgressWindowEndWin32Test, EndRequestStopsTheRunThenEndsTheApplication) {
+    SeenProgress seen;
+    MainDialogRun run(m_services);
+    run.Run([&](CZandrelDlg&, HWND mainWindow) {
+        const EndRequestWatch watch;
+        run.Click(IDC_BTN_ADD_DIR);
+        run.Type(IDC_EDIT_IMAGE_PATH, m_image);
+        run.Type(IDC_EDIT_VERSION, "1.0.0.1");
+        Win32ProgressProbe probe(mainWindow);
+        seen = WatchRun(probe, Ending::EndRequestAtTheLastPoint, [&] { run.Click(IDC_BTN_GENERATE); }, [&] {
+            if (GetParam() == EndWay::TaskkillClose) {
+                native_probe::PostClose(mainWindow);
+            } else {
+                EXPECT_TRUE(native_probe::QueryEndSession(mainWindow));
+                native_probe::NotifyEndSession(mainWindow);
+            }
+        });
+        EXPECT_EQ(native_probe::OwnedWindow(mainWindow, kProgressClass), nullptr);
+        EXPECT_FALSE(IsWindowVisible(mainWindow));  // its run ended with the stop
+        EXPECT_EQ(test_backend::DialogResult(mainWindow), IDCANCEL);
+    });
+    ExpectCancelledRun(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ProgressWindowEndWin32Test, testing::Values(EndWay::TaskkillClose, EndWay::SessionEnd),
+                         [](const testing::TestParamInfo<EndWay>& info) {
+                             return std::string(info.param == EndWay::TaskkillClose ? "wm_close" : "end_session");
+                         });
 
 }  // namespace
