@@ -19,6 +19,7 @@ sources=(
   src/payload/payload_listing.cpp
   src/payload/gzip_member.cpp
   src/payload/archive_error.cpp
+  src/payload/entry_path.cpp
   src/base/text.cpp
   src/cli/info_report.cpp
   src/cli/text_escape.cpp
