@@ -279,7 +279,11 @@ Status CheckEntryPaths(const std::vector<SourceEntry>& entries) {
                 facts);
         }
         const SourceEntry& earlier = entries[clash->earlier - 1];
-        const std::string both = "cannot pack both " + Quoted(earlier.sourcePath) + " and " + Quoted(entry.sourcePath);
+        // The same file twice comes of a folder or a file added twice.
+        const std::string both = earlier.sourcePath == entry.sourcePath
+                                     ? "cannot pack " + Quoted(entry.sourcePath) + " twice"
+                                     : "cannot pack both " + Quoted(earlier.sourcePath) + " and " +
+                                           Quoted(entry.sourcePath);
         if (clash->kind == EntryPathIndex::ClashKind::SamePath) {
             zandrel::FailureFacts facts{FailureKind::SameEntryPath, earlier.sourcePath};
             facts.other = entry.sourcePath;

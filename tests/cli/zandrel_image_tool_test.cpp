@@ -228,7 +228,7 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
         {{"create", "-o", "UserApp.bin", "old/user_ver"},
          "cannot pack \"" + userVer + "\": its entry \"user_ver\" would unpack onto the version entry \"./user_ver\""},
         {{"create", "-o", "UserApp.bin", "src/a.txt", "src/pkg/../a.txt"},
-         "cannot pack both \"" + a + "\" and \"" + a + "\": both would be the entry \"a.txt\""},
+         "cannot pack \"" + a + "\" twice: both would be the entry \"a.txt\""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(test.arguments));

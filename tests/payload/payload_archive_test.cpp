@@ -406,7 +406,7 @@ TEST_F(PayloadArchiveTest, EntriesThatWouldUnpackOntoOneAnotherAreRefused) {
              "\": both would be the entry \"a.txt\", and unpacking keeps only one"},
         {"one folder twice", {{d3, SourceKind::Directory}, {d3, SourceKind::Directory}}, FailureKind::SameEntryPath,
          cfg, cfg, "d3/cfg",
-         "cannot pack both \"" + cfg + "\" and \"" + cfg + "\": both would be the entry \"d3/cfg\""},
+         "cannot pack \"" + cfg + "\" twice: both would be the entry \"d3/cfg\""},
         {"a file where a folder's files go", {{d3File, SourceKind::File}, {d3, SourceKind::Directory}},
          FailureKind::EntryBelowFile, d3File, cfg, "d3",
          "\"" + d3File + "\" would be the file \"d3\", but the entry \"d3/cfg\" of \"" + cfg +
