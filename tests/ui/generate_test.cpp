@@ -333,7 +333,10 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
     fs::path item = readme;
     if (c.situation == Failure::DanglingLink) item = dangling;
     if (c.situation == Failure::FileIsAFolder) item = m_root / "src" / "pkg";
-    const fs::path folder = m_root / "src" / "pkg";
+    // A folder other than the file item, whose walk would otherwise need a
+    // folder where that item's entry is.
+    const fs::path folder =
+        c.situation == Failure::FileIsAFolder ? m_root / "src" / "pkg" / "lib" : m_root / "src" / "pkg";
     fs::path named = item;
     if (c.situation == Failure::FolderRemoved) named = folder;
     if (c.situation == Failure::ImageHeld || c.situation == Failure::ImageIsAFolder ||
