@@ -9,9 +9,15 @@ constexpr char kSeparator = '/';
 
 // In the folder index: the entry's index, and whether the entry is that folder
 // itself rather than an entry below it.
-std::size_t FolderValue(std::size_t index, bool itself) { return index * 2 + (itself ? 1 : 0); }
-std::size_t EntryOf(std::size_t value) { return value / 2; }
-bool IsFolderItself(std::size_t value) { return value % 2 == 1; }
+std::size_t FolderValue(std::size_t index, bool itself) {
+    return index * 2 + (itself ? 1 : 0);
+}
+std::size_t EntryOf(std::size_t value) {
+    return value / 2;
+}
+bool IsFolderItself(std::size_t value) {
+    return value % 2 == 1;
+}
 
 }  // namespace
 

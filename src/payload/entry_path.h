@@ -32,14 +32,14 @@ bool IsUnpackedPath(std::string_view name);
 class EntryPathIndex {
 public:
     enum class ClashKind {
-        SamePath,            // both land on `path`
-        LaterBelowEarlier,   // the earlier entry is the file `path`; the later one lies below it
-        EarlierBelowLater,   // the later entry is the file `path`; the earlier one lies below it
+        SamePath,           // both land on `path`
+        LaterBelowEarlier,  // the earlier entry is the file `path`; the later one lies below it
+        EarlierBelowLater,  // the later entry is the file `path`; the earlier one lies below it
     };
     struct Clash {
         std::size_t earlier;  // the index the earlier entry was added with
         ClashKind kind;
-        std::string path;     // where the two meet, as UnpackedPath gives it
+        std::string path;  // where the two meet, as UnpackedPath gives it
     };
 
     void Reserve(std::size_t entries);
