@@ -10,7 +10,7 @@ namespace zandrel {
 
 // What went wrong, as a value the user interface can put in its own words.
 // The core keeps its English message beside it for the command-line tool.
-// CloseFile stays the last kind: the catalog's test counts up to it.
+// New kinds go at the end: the catalog's test counts up to the last one.
 enum class FailureKind {
     Other,               // only the message says what happened
     NoImagePath,         // no pieces
@@ -40,6 +40,9 @@ enum class FailureKind {
     ReplaceImage,        // subject: the image file; system text
     RemoveTemporary,     // subject: the temporary file; system text
     CloseFile,           // subject: the file; system text
+    VersionEntryClash,   // subject: the source; name: its entry, on or below "./user_ver"
+    SameEntryPath,       // subject, other: the two sources; name: the entry both unpack to
+    EntryBelowFile,      // subject: the source that is the file; other: the source below it; name: the file's entry
 };
 
 // Where an error code comes from. A Windows program meets both: the C
@@ -80,6 +83,8 @@ struct FailureFacts {
     std::string subject;  // the path the failure is about
     SystemError error;    // what the system (or a library) reported, if anything
     std::array<std::int64_t, 2> figures = {};
+    std::string other;      // a second path, when the failure is about two
+    std::string entryName;  // a name inside the payload
 };
 
 // Outcome of an operation that can fail: success, a message naming the

@@ -14,7 +14,7 @@ using zandrel::Status;
 namespace {
 
 Status ListingFailure(const std::string& folderPath, int error) {
-    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list folder", folderPath,
+    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list the folder", folderPath,
                                 zandrel::ErrnoError(error));
 }
 

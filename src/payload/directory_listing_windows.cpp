@@ -16,7 +16,7 @@ using zandrel::Status;
 namespace {
 
 Status ListingFailure(const std::string& folderPath, const zandrel::SystemError& error) {
-    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list folder", folderPath, error);
+    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list the folder", folderPath, error);
 }
 
 ListedKind KindOfAttributes(DWORD attributes) {

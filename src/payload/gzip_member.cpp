@@ -75,6 +75,13 @@ std::size_t HeaderLength(const std::uint8_t* data, std::size_t size, std::string
     return length;
 }
 
+// Carries the count of zero bytes the unpacked stream ends with over one more slice.
+void CountTrailingZeros(const Bytef* slice, std::size_t size, std::uint64_t& zeros) {
+    std::size_t end = size;
+    while (end > 0 && slice[end - 1] == 0) --end;
+    zeros = end == 0 ? zeros + size : size - end;
+}
+
 struct InflateEnd {
     void operator()(z_stream* stream) const { inflateEnd(stream); }
 };
@@ -112,6 +119,7 @@ GzipMember ReadGzipMember(const std::uint8_t* data, std::size_t size, std::uint6
         const int result = inflate(&stream, Z_NO_FLUSH);
         const std::size_t produced = kOutputSlice - stream.avail_out;
         crc = crc32(crc, output.get(), static_cast<uInt>(produced));
+        CountTrailingZeros(output.get(), produced, member.trailingZeros);
         member.unpackedBytes += produced;
         member.computedCrc = static_cast<std::uint32_t>(crc);
         if (member.unpackedBytes > maxUnpackedBytes) {

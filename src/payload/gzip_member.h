@@ -18,6 +18,7 @@ struct GzipMember {
     std::string problem;  // why end is not Reached
 
     std::uint64_t unpackedBytes = 0;  // as far as the member was read
+    std::uint64_t trailingZeros = 0;  // zero bytes at the end of those
     std::uint32_t computedCrc = 0;    // CRC-32 of those bytes
 
     // Meaningful when end is Reached.

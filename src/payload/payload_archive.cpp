@@ -13,6 +13,7 @@
 #include "base/file_handle.h"
 #include "base/text.h"
 #include "payload/archive_error.h"
+#include "payload/entry_path.h"
 #include "payload/file_id.h"
 #include "payload/parallel_gzip.h"
 #include "payload/payload_format.h"
@@ -25,7 +26,6 @@ namespace {
 using zandrel::FailureKind;
 using zandrel::Quoted;
 
-constexpr const char* kVersionEntryName = "./user_ver";
 constexpr int kEntryPermissions = 0644;
 // Source files are streamed through one buffer of this size; none is ever held whole.
 constexpr std::size_t kChunkSize = 8192;
@@ -97,21 +97,26 @@ public:
 
     // The failure of a libarchive call: the archive file's own reason when
     // writing or compressing failed, else the library's reason, blamed on
-    // `source` when there is one.
-    Status Failure(const std::string& doing, const std::string& source = {}) const {
-        if (!sink_.failure.ok()) return sink_.failure.WithMessage(sink_.failure.message() + " (while " + doing + ")");
+    // `source` when there is one. `cannot` is what failed ("cannot add …"),
+    // `during` what was being done ("adding …").
+    Status Failure(const std::string& cannot, const std::string& during, const std::string& source = {}) const {
+        if (!sink_.failure.ok()) return sink_.failure.WithMessage(sink_.failure.message() + " (while " + during + ")");
         const zandrel::SystemError reason = ArchiveError(archive_);
         const zandrel::FailureFacts facts =
             source.empty() ? zandrel::FailureFacts{FailureKind::WriteTemporary, sink_.output.path, reason}
                            : zandrel::FailureFacts{FailureKind::AddToArchive, source, reason};
-        return Status::Failure(
-            "cannot " + doing + " into the payload archive " + Quoted(sink_.output.path) + ": " + reason.text, facts);
+        return Status::Failure(cannot + ": " + reason.text, facts);
+    }
+
+    // "cannot finish the payload archive "…"", for the calls that complete it.
+    Status FinishFailure() const {
+        return Failure("cannot finish the payload archive " + Quoted(sink_.output.path), "finishing it");
     }
 
     // Compresses what is left and writes the gzip trailer.
     Status Finish() {
         sink_.failure = sink_.gzip.Finish();
-        if (!sink_.failure.ok()) return Failure("finishing it");
+        if (!sink_.failure.ok()) return FinishFailure();
         return Status::Ok();
     }
 
@@ -143,14 +148,19 @@ public:
         // A name ustar cannot hold or a size out of range fails here. No data may
         // follow a failed header: libarchive would still close the archive "successfully".
         if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK) {
-            return Failure("adding " + what + " as " + Quoted(name), source);
+            const std::string entry = what + " as " + Quoted(name);
+            return Failure("cannot add " + entry + " to the payload archive " + Quoted(sink_.output.path),
+                           "adding " + entry, source);
         }
         return Status::Ok();
     }
 
     Status Data(const char* data, std::size_t count, const std::string& source) {
         const la_ssize_t written = archive_write_data(archive_, data, count);
-        if (written < 0) return Failure("writing " + Quoted(source), source);
+        if (written < 0) {
+            return Failure("cannot write " + Quoted(source) + " into the payload archive " + Quoted(sink_.output.path),
+                           "writing " + Quoted(source), source);
+        }
         if (static_cast<std::size_t>(written) != count) {
             const std::string reason =
                 "only " + std::to_string(written) + " of " + std::to_string(count) + " bytes taken";
@@ -230,7 +240,7 @@ Status CheckEntryCount(const std::vector<SourceEntry>& entries, const std::strin
                 " files are more than an image holds (" + std::to_string(limit) + ")",
             {FailureKind::TooManyFiles, entries[limit].sourcePath, {}, {static_cast<std::int64_t>(limit), 0}});
     }
-    std::uint64_t nameBytes = std::char_traits<char>::length(kVersionEntryName);
+    std::uint64_t nameBytes = kVersionEntryName.size();
     for (const SourceEntry& entry : entries) nameBytes += entry.archiveName.size();
     if (nameBytes > kPayloadLimits.maxNameBytes) {
         return Status::Failure(
@@ -241,6 +251,60 @@ Status CheckEntryCount(const std::vector<SourceEntry>& entries, const std::strin
              {},
              {},
              {static_cast<std::int64_t>(nameBytes), static_cast<std::int64_t>(kPayloadLimits.maxNameBytes)}});
+    }
+    return Status::Ok();
+}
+
+// Refuses, before anything is written, entries that would unpack onto one
+// another or onto "./user_ver": unpacking would keep only one of them, and
+// the device would read another version than the header carries.
+Status CheckEntryPaths(const std::vector<SourceEntry>& entries) {
+    EntryPathIndex index;
+    index.Reserve(entries.size() + 1);
+    index.Add(kVersionEntryName, false, 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const SourceEntry& entry = entries[i];
+        const auto clash = index.Add(entry.archiveName, entry.kind == SourceKind::Directory, i + 1);
+        if (!clash) continue;
+        const std::string name = Quoted(entry.archiveName);
+        if (clash->earlier == 0) {
+            zandrel::FailureFacts facts{FailureKind::VersionEntryClash, entry.sourcePath};
+            facts.entryName = entry.archiveName;
+            const std::string version = Quoted(std::string(kVersionEntryName));
+            return Status::Failure(
+                "cannot pack " + Quoted(entry.sourcePath) + ": its entry " + name +
+                    (clash->kind == EntryPathIndex::ClashKind::SamePath
+                         ? " would unpack onto the version entry " + version
+                         : " would need a folder where the version entry " + version + " is"),
+                facts);
+        }
+        const SourceEntry& earlier = entries[clash->earlier - 1];
+        // The same file twice comes of a folder or a file added twice.
+        const std::string both = earlier.sourcePath == entry.sourcePath
+                                     ? "cannot pack " + Quoted(entry.sourcePath) + " twice"
+                                     : "cannot pack both " + Quoted(earlier.sourcePath) + " and " +
+                                           Quoted(entry.sourcePath);
+        if (clash->kind == EntryPathIndex::ClashKind::SamePath) {
+            zandrel::FailureFacts facts{FailureKind::SameEntryPath, earlier.sourcePath};
+            facts.other = entry.sourcePath;
+            facts.entryName = entry.archiveName;
+            const std::string names = earlier.archiveName == entry.archiveName
+                                          ? "both would be the entry " + name
+                                          : "their entries " + Quoted(earlier.archiveName) + " and " + name +
+                                                " would unpack to the same path";
+            return Status::Failure(both + ": " + names + ", and unpacking keeps only one", facts);
+        }
+        // One of the two is a file where the other needs a folder.
+        const bool earlierIsFile = clash->kind == EntryPathIndex::ClashKind::LaterBelowEarlier;
+        const SourceEntry& file = earlierIsFile ? earlier : entry;
+        const SourceEntry& below = earlierIsFile ? entry : earlier;
+        zandrel::FailureFacts facts{FailureKind::EntryBelowFile, file.sourcePath};
+        facts.other = below.sourcePath;
+        facts.entryName = file.archiveName;
+        return Status::Failure(both + ": " + Quoted(file.sourcePath) + " would be the file " +
+                                   Quoted(file.archiveName) + ", but the entry " + Quoted(below.archiveName) +
+                                   " of " + Quoted(below.sourcePath) + " needs a folder there",
+                               facts);
     }
     return Status::Ok();
 }
@@ -261,11 +325,12 @@ std::uint64_t TotalFileBytes(const std::vector<SourceEntry>& entries) {
 Status WriteVersion(PayloadWriter& writer, const std::string& versionText) {
     if (Status length = CheckVersionTextLength(versionText); !length.ok()) return length;
     const auto size = static_cast<std::int64_t>(versionText.size());
-    if (Status header = writer.Header(kVersionEntryName, size, AE_IFREG, kVersionEntryName); !header.ok()) {
+    const std::string name(kVersionEntryName);
+    if (Status header = writer.Header(name, size, AE_IFREG, name); !header.ok()) {
         return header;
     }
     // One call, also for an empty text.
-    return writer.Data(versionText.data(), versionText.size(), kVersionEntryName);
+    return writer.Data(versionText.data(), versionText.size(), name);
 }
 
 }  // namespace
@@ -294,6 +359,7 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
                            std::vector<SourceEntry> entries) {
     const std::string archiveName = Quoted(output.path);
     if (Status counted = CheckEntryCount(entries, output.path); !counted.ok()) return counted;
+    if (Status paths = CheckEntryPaths(entries); !paths.ok()) return paths;
     // The sink outlives the handle, which may write into it as it goes.
     OutputSink sink(output);
     ArchivePtr archive(archive_write_new(), ArchiveFree{&sink});
@@ -313,7 +379,7 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
     }
     if (archive_write_open2(archive.get(), &sink, nullptr, WriteToOutput, nullptr, nullptr) !=
         ARCHIVE_OK) {
-        return writer.Failure("starting the archive");
+        return writer.Failure("cannot start the payload archive " + archiveName, "starting it");
     }
 
     if (output.progress != nullptr) output.progress->Started(TotalFileBytes(entries));
@@ -324,7 +390,7 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
     }
 
     // The last blocks reach the file only here, so a full disk may show only here.
-    if (archive_write_close(archive.get()) != ARCHIVE_OK) return writer.Failure("finishing it");
+    if (archive_write_close(archive.get()) != ARCHIVE_OK) return writer.FinishFailure();
     if (Status finished = writer.Finish(); !finished.ok()) return finished;
     if (archive_write_free(archive.release()) != ARCHIVE_OK) {
         return Status::Failure("cannot release the payload archive " + archiveName,

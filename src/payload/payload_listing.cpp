@@ -9,12 +9,11 @@
 
 #include "base/text.h"
 #include "payload/archive_error.h"
+#include "payload/entry_path.h"
 
 namespace {
 
 using zandrel::Quoted;
-
-constexpr char kVersionEntryName[] = "./user_ver";
 
 // Input is handed to libarchive in slices of this size, so the bound on
 // unpacked bytes is checked at least once per slice even while libarchive
@@ -81,6 +80,7 @@ public:
             struct archive_entry* entry = nullptr;
             const int result = archive_read_next_header(archive_, &entry);
             if (result == ARCHIVE_EOF) {
+                listing_.endReached = true;
                 break;
             }
             if (result < ARCHIVE_WARN) {
@@ -170,6 +170,9 @@ private:
         if (readingVersion_) {
             listing_.versionTextComplete = !versionCut;
         }
+        // The entry's padding is consumed with its last data block.
+        const la_int64_t consumed = archive_filter_bytes(archive_, 0);
+        listing_.entriesEnd = consumed > 0 ? static_cast<std::uint64_t>(consumed) : 0;
         return true;
     }
 

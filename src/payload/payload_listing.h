@@ -37,6 +37,11 @@ struct PayloadListing {
 
     std::vector<PayloadEntryInfo> entries;  // "./user_ver" included, in archive order
 
+    // The tar stream's end: whether the reader found it after the last entry,
+    // and where that entry's data and padding end.
+    bool endReached = false;
+    std::uint64_t entriesEnd = 0;
+
     // The gzip member read to its end on its own; meaningful when gzip.
     GzipMember gzipMember;
 };

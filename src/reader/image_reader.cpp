@@ -12,6 +12,7 @@
 #include "image/byte_order.h"
 #include "image/crc32.h"
 #include "image/version_text.h"
+#include "payload/entry_path.h"
 
 using zandrel::Status;
 
@@ -34,6 +35,8 @@ std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
 
 // The payload writer gives every entry these permission bits and no others.
 constexpr std::uint32_t kEntryPermissions = 0644;
+// The two zero blocks that end a tar archive.
+constexpr std::uint64_t kEndBlocks = 2 * 512;
 // Entries named in a check's detail; the rest are only counted.
 constexpr std::size_t kEntriesNamed = 3;
 
@@ -239,9 +242,11 @@ private:
             payload.allRegularFiles ? "all regular files" : payload.entriesProblem);
         CheckEntryModes();
         CheckEntryNames();
+        CheckEntryPaths();
         Add(kCheckEntries, payload.complete,
             payload.complete ? std::to_string(payload.entries.size()) + " entries, read to the end"
                              : payload.readProblem);
+        CheckArchiveEnd();
 
         // The header's numbers are those of the version text stored in the payload.
         if (!payload.versionEntryFirst || !payload.versionTextComplete) {
@@ -315,30 +320,121 @@ private:
             odd.empty() ? "all " + expected : odd.Text("entry not " + expected, "entries not " + expected));
     }
 
-    // Names that would land outside the folder the payload is unpacked into.
+    // Names that would land outside the folder the payload is unpacked into,
+    // or on no file in it.
     void CheckEntryNames() {
         EntryFindings parent;
+        EntryFindings empty;
+        EntryFindings folder;
         EntryFindings absolute;
-        for (const PayloadEntryInfo& entry : report_.payload.entries) {
-            const std::string shown = "\"" + entry.name + "\"";
-            if (HasParentComponent(entry.name)) {
+        const std::vector<PayloadEntryInfo>& entries = report_.payload.entries;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::string& name = entries[i].name;
+            const std::string shown = "\"" + name + "\"";
+            if (name.empty()) {
+                empty.Add("entry " + std::to_string(i + 1));
+            } else if (HasParentComponent(name)) {
                 parent.Add(shown);
-            } else if (!entry.name.empty() && entry.name.front() == '/') {
+            } else if (UnpackedPath(name).empty()) {
+                folder.Add(shown);  // ".", "./", "/": the folder itself
+            } else if (name.front() == '/') {
                 absolute.Add(shown);
             }
         }
+        // The payload writer never makes any of these.
+        std::string failed;
+        const auto failure = [&failed](const EntryFindings& found, const std::string& one, const std::string& many) {
+            if (found.empty()) return;
+            failed += (failed.empty() ? "" : "; ") + found.Text(one, many);
+        };
+        failure(parent, "name with a \"..\" component", "names with a \"..\" component");
+        failure(empty, "empty name", "empty names");
+        failure(folder, "name of a folder itself, not of a file in it", "names of a folder itself, not of a file in it");
         const std::string absoluteText = absolute.Text("absolute name", "absolute names");
-        if (!parent.empty()) {
-            // The payload writer never makes a ".." component.
-            Add(kCheckEntryNames, false,
-                parent.Text("name with a \"..\" component", "names with a \"..\" component") +
-                    (absolute.empty() ? "" : "; " + absoluteText));
+        if (!failed.empty()) {
+            Add(kCheckEntryNames, false, failed + (absolute.empty() ? "" : "; " + absoluteText));
         } else if (!absolute.empty()) {
             // The payload writer makes these when the folder "/" itself is packed.
             AddVerdict(kCheckEntryNames, CheckVerdict::Warning,
                        absoluteText + " (as packing the folder \"/\" gives)");
         } else {
             Add(kCheckEntryNames, true, "all relative, none with a \"..\" component");
+        }
+    }
+
+    // Entries that unpack onto one another, or onto the version entry, which
+    // the device would then read in place of the one the header was made from.
+    void CheckEntryPaths() {
+        const PayloadListing& payload = report_.payload;
+        const std::vector<PayloadEntryInfo>& entries = payload.entries;
+        EntryPathIndex index;
+        index.Reserve(entries.size());
+        EntryFindings onVersion;
+        EntryFindings clashes;
+        const auto shown = [&entries](std::size_t i) {
+            return "entry " + std::to_string(i + 1) + " \"" + entries[i].name + "\"";
+        };
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto clash = index.Add(entries[i].name, entries[i].type == PayloadEntryType::Directory, i);
+            if (!clash) continue;
+            using Kind = EntryPathIndex::ClashKind;
+            if (payload.versionEntryFirst && clash->earlier == 0) {
+                onVersion.Add(shown(i) + (clash->kind == Kind::SamePath ? "" : " (below it)"));
+            } else if (clash->kind == Kind::SamePath) {
+                clashes.Add(shown(i) + " unpacks onto " + shown(clash->earlier));
+            } else if (clash->kind == Kind::LaterBelowEarlier) {
+                clashes.Add(shown(i) + " lies below the file " + shown(clash->earlier));
+            } else {
+                clashes.Add(shown(i) + " is a file where " + shown(clash->earlier) + " needs a folder");
+            }
+        }
+        Add(kCheckUniqueNames, clashes.empty(),
+            clashes.empty() ? "no two entries unpack onto each other" : clashes.Text("clash", "clashes"));
+        if (!payload.versionEntryFirst) {
+            Skip(kCheckVersionKept, "no \"./user_ver\" first");
+        } else {
+            Add(kCheckVersionKept, onVersion.empty(),
+                onVersion.empty() ? "no other entry unpacks onto \"./user_ver\""
+                                  : onVersion.Text("entry unpacks onto \"./user_ver\"",
+                                                   "entries unpack onto \"./user_ver\""));
+        }
+    }
+
+    // Two zero blocks end a tar archive, right after the last entry, and
+    // nothing follows them: libarchive accepts a stream without them and
+    // never looks past them.
+    void CheckArchiveEnd() {
+        const PayloadListing& payload = report_.payload;
+        if (!payload.endReached) {
+            Skip(kCheckArchiveEnd, "the entries were not read to their end");
+            return;
+        }
+        if (!payload.gzip || payload.gzipMember.end != GzipMemberEnd::Reached) {
+            Skip(kCheckArchiveEnd, "the end of the gzip stream was not reached");
+            return;
+        }
+        const GzipMember& member = payload.gzipMember;
+        if (payload.entriesEnd > member.unpackedBytes) {
+            Skip(kCheckArchiveEnd, "the entries go on past the end of the gzip stream");
+            return;
+        }
+        const std::uint64_t after = member.unpackedBytes - payload.entriesEnd;
+        const std::string atOffset = " at tar offset " + std::to_string(payload.entriesEnd);
+        if (after == 0) {
+            Add(kCheckArchiveEnd, false, "the tar stream ends after its last entry" + atOffset +
+                                             ", without the two zero blocks that end an archive");
+        } else if (after < kEndBlocks) {
+            Add(kCheckArchiveEnd, false,
+                "only " + std::to_string(after) + " bytes follow the last entry" + atOffset + ", where two zero blocks (" +
+                    std::to_string(kEndBlocks) + " bytes) end an archive");
+        } else if (after > kEndBlocks) {
+            Add(kCheckArchiveEnd, false,
+                std::to_string(after - kEndBlocks) + " bytes follow the two blocks that end the archive" +
+                    (member.trailingZeros >= after ? ", all zero" : ""));
+        } else if (member.trailingZeros < kEndBlocks) {
+            Add(kCheckArchiveEnd, false, "the two blocks that end the archive" + atOffset + " are not all zero");
+        } else {
+            Add(kCheckArchiveEnd, true, "two zero blocks, nothing after them");
         }
     }
 
@@ -357,7 +453,8 @@ private:
     void SkipPayload(const std::string& why) {
         for (std::string_view name : {kCheckCompression, kCheckGzipTrailer, kCheckTrailingBytes, kCheckFormat,
                                       kCheckVersionEntry, kCheckEntryTypes, kCheckEntryModes, kCheckEntryNames,
-                                      kCheckEntries, kCheckVersionNumbers}) {
+                                      kCheckUniqueNames, kCheckVersionKept, kCheckEntries, kCheckArchiveEnd,
+                                      kCheckVersionNumbers}) {
             Skip(name, why);
         }
     }

@@ -36,7 +36,10 @@ inline constexpr std::string_view kCheckVersionEntry = "version entry";
 inline constexpr std::string_view kCheckEntryTypes = "entry types";
 inline constexpr std::string_view kCheckEntryModes = "entry modes";
 inline constexpr std::string_view kCheckEntryNames = "entry names";
+inline constexpr std::string_view kCheckUniqueNames = "unique names";
+inline constexpr std::string_view kCheckVersionKept = "version entry kept";
 inline constexpr std::string_view kCheckEntries = "payload entries";
+inline constexpr std::string_view kCheckArchiveEnd = "end of archive";
 inline constexpr std::string_view kCheckVersionNumbers = "version numbers";
 
 struct ImageCheck {

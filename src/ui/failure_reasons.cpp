@@ -9,8 +9,9 @@ using zandrel::FailureKind;
 
 namespace {
 
-// {path} stands for the subject, {0} and {1} for the figures. The system's
-// own text, when there is one, follows after a colon.
+// {path} stands for the subject, {other} for the second path, {name} for the
+// name inside the payload, {0} and {1} for the figures. The system's own
+// text, when there is one, follows after a colon.
 std::string_view Sentence(FailureKind kind) {
     switch (kind) {
     case FailureKind::Other:
@@ -69,6 +70,12 @@ std::string_view Sentence(FailureKind kind) {
         return "无法删除临时文件 \"{path}\"";
     case FailureKind::CloseFile:
         return "无法关闭文件 \"{path}\"";
+    case FailureKind::VersionEntryClash:
+        return "\"{path}\" 在镜像中名为 \"{name}\"，与版本文件 \"./user_ver\" 冲突";
+    case FailureKind::SameEntryPath:
+        return "\"{path}\" 和 \"{other}\" 在镜像中都是 \"{name}\"，解包后只会留下一个";
+    case FailureKind::EntryBelowFile:
+        return "\"{path}\" 在镜像中是文件 \"{name}\"，而 \"{other}\" 要把它当作文件夹";
     }
     return "出现错误";
 }
@@ -80,6 +87,12 @@ std::string Filled(std::string_view sentence, const zandrel::FailureFacts& facts
         const std::string_view rest = sentence.substr(at);
         if (rest.starts_with("{path}")) {
             text += facts.subject;
+            at += 6;
+        } else if (rest.starts_with("{other}")) {
+            text += facts.other;
+            at += 7;
+        } else if (rest.starts_with("{name}")) {
+            text += facts.entryName;
             at += 6;
         } else if (rest.starts_with("{0}") || rest.starts_with("{1}")) {
             text += std::to_string(facts.figures[rest[1] == '0' ? 0 : 1]);

@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "cli/progress_line.h"
+#include "cli/text_escape.h"
 #include "cli/zandrel_image_tool.h"
 #include "reader/image_bytes.h"
 #include "payload/system_reasons.h"
@@ -100,11 +101,10 @@ TEST_F(ZandrelImageToolTest, CreateThenInfoAgree) {
     // Relative, with trailing separators and dot segments: each becomes the
     // path a picker would deliver, so names start at the item's own name.
     const RunResult created =
-        RunTool({"create", "--output", "UserApp.bin", "--version-text", "1.2.3.4", "src/pkg/", "./src/a.txt",
-             "src/pkg/../a.txt"});
+        RunTool({"create", "--output", "UserApp.bin", "--version-text", "1.2.3.4", "src/pkg/", "./src/pkg/../a.txt"});
     ASSERT_EQ(created.code, 0) << created.err;
     EXPECT_EQ(created.err, "");
-    EXPECT_EQ(Field(created.out, "files"), "4");
+    EXPECT_EQ(Field(created.out, "files"), "3");
     EXPECT_EQ(Field(created.out, "version"), "1.2.3.4");
 
     const RunResult info = RunTool({"info", "UserApp.bin"});
@@ -117,7 +117,7 @@ TEST_F(ZandrelImageToolTest, CreateThenInfoAgree) {
     EXPECT_EQ(Field(info.out, "Version text"), "\"1.2.3.4\"");
     EXPECT_THAT(LinesStartingWith(info.out, "file "),
                 ::testing::ElementsAre("file 0644 7 ./user_ver", "file 0644 5000 pkg/b.bin", "file 0644 6 pkg/sub/c.txt",
-                                       "file 0644 6 a.txt", "file 0644 6 a.txt"));
+                                       "file 0644 6 a.txt"));
 
     const RunResult json = RunTool({"info", "--json", "UserApp.bin"});
     ASSERT_EQ(json.code, 0) << json.err;
@@ -203,6 +203,12 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
     folder_.WriteFile("after-gzip.bin", SealImage(payload + "junk", {1, 2, 3, 4}));
     folder_.WriteFile("setuid.bin", SealImage(MakePayload("1.2.3.4", {{"run", "x", 0100000, 04755}}), {1, 2, 3, 4}));
     folder_.WriteFile("escape.bin", SealImage(MakePayload("1.2.3.4", {{"../../etc/x", "x"}}), {1, 2, 3, 4}));
+    folder_.WriteFile("shadow.bin", SealImage(MakePayload("1.2.3.4", {{"user_ver", "0.9.0.0"}}), {1, 2, 3, 4}));
+    folder_.WriteFile("twice.bin", SealImage(MakePayload("1.2.3.4", {{"a.txt", "1"}, {"./a.txt", "2"}}), {1, 2, 3, 4}));
+    folder_.WriteFile("empty-name.bin", SealImage(MakePayload("1.2.3.4", {{"", "x"}}), {1, 2, 3, 4}));
+    // As the tool shows them: a backslash doubled.
+    const std::string userVer = EscapeForTerminal(folder_.WriteFile("old/user_ver", "0.9.0.0"));
+    const std::string a = EscapeForTerminal(folder_.Path("src/a.txt"));
     struct Case {
         std::vector<std::string> arguments;
         std::string reason;
@@ -216,6 +222,13 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
         {{"info", "after-gzip.bin"}, "not a sound image; checks not passed: trailing bytes\n"},
         {{"info", "setuid.bin"}, "not a sound image; checks not passed: entry modes\n"},
         {{"info", "escape.bin"}, "not a sound image; checks not passed: entry names\n"},
+        {{"info", "empty-name.bin"}, "not a sound image; checks not passed: entry names\n"},
+        {{"info", "shadow.bin"}, "not a sound image; checks not passed: version entry kept\n"},
+        {{"info", "twice.bin"}, "not a sound image; checks not passed: unique names\n"},
+        {{"create", "-o", "UserApp.bin", "old/user_ver"},
+         "cannot pack \"" + userVer + "\": its entry \"user_ver\" would unpack onto the version entry \"./user_ver\""},
+        {{"create", "-o", "UserApp.bin", "src/a.txt", "src/pkg/../a.txt"},
+         "cannot pack \"" + a + "\" twice: both would be the entry \"a.txt\""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(test.arguments));

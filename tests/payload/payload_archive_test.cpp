@@ -71,15 +71,15 @@ TEST_F(PayloadArchiveTest, VersionEntryFirstThenFilesInListOrder) {
         std::string archiveName;
         std::string bytes;
     };
-    // Sizes around the 8192-byte chunk, repeated and non-ASCII names, names
-    // at ustar's limits: 100 bytes without a folder part, 255 split at a "/".
+    // Sizes around the 8192-byte chunk, non-ASCII names, names at ustar's
+    // limits: 100 bytes without a folder part, 255 split at a "/".
     const std::vector<File> files = {
         {"empty.bin", ""},
         {"pkg/one.bin", "x"},
         {"pkg/chunk.bin", PatternBytes(8192, 2)},
         {"pkg/three-chunks.bin", PatternBytes(3 * 8192, 3)},
         {"pkg/odd.bin", PatternBytes(3 * 8192 + 17, 4)},
-        {"pkg/one.bin", "again"},
+        {"pkg/One.bin", "again"},  // the device tells case apart
         {"固件/数据.bin", "中文"},
         {"/leading-slash.bin", "s"},
         {std::string(100, 'n'), "100"},
@@ -368,6 +368,95 @@ TEST_F(PayloadArchiveTest, NameTooLongForUstarKeepsItsErrno) {
     EXPECT_EQ(status.facts().error.source, zandrel::ErrorSource::Errno);
     EXPECT_EQ(status.facts().error.code, static_cast<std::uint32_t>(ENAMETOOLONG));
     EXPECT_EQ(status.facts().error.text, "Pathname too long");
+    EXPECT_EQ(status.message(), "cannot add \"" + file + "\" as \"" + std::string(101, 'n') +
+                                    "\" to the payload archive \"" + ArchivePath() + "\": Pathname too long");
+}
+
+// Sources whose entries would unpack onto one another, or onto
+// "./user_ver", are refused before a byte is written, naming both sources
+// and the entry: unpacking would keep only one of them.
+TEST_F(PayloadArchiveTest, EntriesThatWouldUnpackOntoOneAnotherAreRefused) {
+    const std::string userVer = temp_.WriteFile("old/user_ver", "0.9.0.0");
+    const std::string verFolder = temp_.MakeFolder("old2/user_ver");
+    const std::string inVerFolder = temp_.WriteFile("old2/user_ver/a", "a");
+    const std::string a1 = temp_.WriteFile("d1/a.txt", "a1");
+    const std::string a2 = temp_.WriteFile("d2/a.txt", "a2");
+    const std::string d3 = temp_.MakeFolder("d3");
+    const std::string cfg = temp_.WriteFile("d3/cfg", "c3");
+    const std::string cfgFile = temp_.WriteFile("cfg", "c");
+    const std::string d3File = temp_.WriteFile("files/d3", "a file named as the folder");
+    using zandrel::FailureKind;
+    struct Case {
+        const char* what;
+        std::vector<SourceItem> items;
+        FailureKind kind;
+        std::string subject, other, entryName, message;
+    };
+    const Case cases[] = {
+        {"a file named user_ver", {{userVer, SourceKind::File}}, FailureKind::VersionEntryClash, userVer, "",
+         "user_ver",
+         "cannot pack \"" + userVer + "\": its entry \"user_ver\" would unpack onto the version entry \"./user_ver\""},
+        {"a folder named user_ver", {{verFolder, SourceKind::Directory}}, FailureKind::VersionEntryClash, inVerFolder,
+         "", "user_ver/a",
+         "cannot pack \"" + inVerFolder +
+             "\": its entry \"user_ver/a\" would need a folder where the version entry \"./user_ver\" is"},
+        {"two files of one name", {{a1, SourceKind::File}, {a2, SourceKind::File}}, FailureKind::SameEntryPath, a1, a2,
+         "a.txt",
+         "cannot pack both \"" + a1 + "\" and \"" + a2 +
+             "\": both would be the entry \"a.txt\", and unpacking keeps only one"},
+        {"one folder twice", {{d3, SourceKind::Directory}, {d3, SourceKind::Directory}}, FailureKind::SameEntryPath,
+         cfg, cfg, "d3/cfg",
+         "cannot pack \"" + cfg + "\" twice: both would be the entry \"d3/cfg\""},
+        {"a file where a folder's files go", {{d3File, SourceKind::File}, {d3, SourceKind::Directory}},
+         FailureKind::EntryBelowFile, d3File, cfg, "d3",
+         "\"" + d3File + "\" would be the file \"d3\", but the entry \"d3/cfg\" of \"" + cfg +
+             "\" needs a folder there"},
+        {"the same, folder first", {{d3, SourceKind::Directory}, {d3File, SourceKind::File}},
+         FailureKind::EntryBelowFile, d3File, cfg, "d3", "needs a folder there"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::vector<SourceEntry> entries;
+        ASSERT_TRUE(AppendSourceEntries(test.items, entries).ok());
+        // Good files around them, so that the refusal cannot come from elsewhere.
+        entries.insert(entries.begin(), {cfgFile, "cfg", SourceKind::File});
+        entries.push_back({temp_.WriteFile("last.bin", "x"), "last.bin", SourceKind::File});
+        const Status status = WritePayloadArchive(ArchivePath().c_str(), "1.2.3.4", entries);
+        ASSERT_FALSE(status.ok());
+        EXPECT_THAT(status.message(), HasSubstr(test.message));
+        EXPECT_EQ(status.facts().kind, test.kind);
+        EXPECT_EQ(status.facts().subject, test.subject);
+        EXPECT_EQ(status.facts().other, test.other);
+        EXPECT_EQ(status.facts().entryName, test.entryName);
+        EXPECT_EQ(ReadWholeFile(ArchivePath()), "") << "nothing is written";
+    }
+
+    // Names that differ in a byte, case included, are different files; so
+    // are "cfg" and the "d3/cfg" of a folder item.
+    const std::vector<SourceEntry> apart = {{cfgFile, "cfg", SourceKind::File},
+                                            {a1, "Cfg", SourceKind::File},
+                                            {cfg, "d3/cfg", SourceKind::File},
+                                            {a2, "user_ver.txt", SourceKind::File},
+                                            {userVer, "USER_VER", SourceKind::File}};
+    EXPECT_THAT(WriteAndRead("1.2.3.4", apart).members, SizeIs(6));
+}
+
+// Names that are not written as they unpack still clash by where they land.
+TEST_F(PayloadArchiveTest, NamesClashByThePathTheyUnpackTo) {
+    const std::string file = temp_.WriteFile("f", "f");
+    for (const std::string name : {"./user_ver", "/user_ver", ".//user_ver", "x/../user_ver"}) {
+        SCOPED_TRACE(name);
+        const Status status = WritePayloadArchive(ArchivePath().c_str(), "1", {{file, name, SourceKind::File}});
+        EXPECT_EQ(status.facts().kind, zandrel::FailureKind::VersionEntryClash) << status.message();
+    }
+    for (const std::string name : {"./a", "/a", ".//a", "./x/../a"}) {
+        SCOPED_TRACE(name);
+        const Status status = WritePayloadArchive(ArchivePath().c_str(), "1",
+                                                  {{file, "a", SourceKind::File}, {file, name, SourceKind::File}});
+        EXPECT_EQ(status.facts().kind, zandrel::FailureKind::SameEntryPath) << status.message();
+        EXPECT_THAT(status.message(),
+                    HasSubstr("their entries \"a\" and \"" + name + "\" would unpack to the same path"));
+    }
 }
 
 TEST_F(PayloadArchiveTest, UnopenableFileFailsForOrdinaryUsers) {

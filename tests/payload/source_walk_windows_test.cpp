@@ -438,7 +438,7 @@ TEST_F(WindowsWalkTest, FolderThatCannotBeListedIsNamedWithTheReason) {
         std::vector<SourceEntry> entries;
         const Status status = ExpandDirectory(path, "x", entries);
         ASSERT_FALSE(status.ok());
-        EXPECT_EQ(status.message(), "cannot list folder " + zandrel::Quoted(path) + ": " + reason);
+        EXPECT_EQ(status.message(), "cannot list the folder " + zandrel::Quoted(path) + ": " + reason);
     }
 }
 

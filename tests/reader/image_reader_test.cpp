@@ -42,7 +42,7 @@ TEST(ImageReaderTest, SoundImageReportsEveryFieldAndEntry) {
     const ImageReport report = InspectBytes(image);
 
     EXPECT_TRUE(report.sound()) << ::testing::PrintToString(UnpassedCheckNames(report));
-    EXPECT_EQ(report.checks.size(), 19u);
+    EXPECT_EQ(report.checks.size(), 22u);
     EXPECT_EQ(report.fileLength, image.size());
     EXPECT_EQ(report.payloadLength, image.size() - kImageOverhead);
     EXPECT_EQ(report.dataLength, image.size() - kImageHeaderSize);
@@ -169,7 +169,7 @@ TEST(ImageReaderTest, PayloadProblemsHaveTheirOwnVerdict) {
     const std::string whole = MakePayload("1.2.3.4", {{"big", PatternBytes(100000)}});
     const PayloadCase cases[] = {
         {"not compressed", MakeArchive(versionFirst, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE),
-         {"payload compression", "gzip trailer", "trailing bytes"}, "not gzip"},
+         {"payload compression", "gzip trailer", "trailing bytes", "end of archive"}, "not gzip"},
         {"pax extended header",
          MakeArchive({{"./user_ver", "1.2.3.4"}, {std::string(120, 'n'), "x"}}, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED,
                      ARCHIVE_FILTER_GZIP),
@@ -178,18 +178,22 @@ TEST(ImageReaderTest, PayloadProblemsHaveTheirOwnVerdict) {
          {"payload format"}, "GNU tar"},
         {"version entry second",
          MakeArchive({{"a", "x"}, {"./user_ver", "1.2.3.4"}}, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP),
-         {"version entry", "version numbers"}, "the first entry is \"a\""},
+         {"version entry", "version entry kept", "version numbers"}, "the first entry is \"a\""},
         {"a folder entry", MakePayload("1.2.3.4", {{"dir", "", 0040000}}), {"entry types"}, "\"dir/\""},
         {"version text of other numbers", MakePayload("1.2.3.5", {}), {"version numbers"},
          "header holds 1.2.3.4, \"./user_ver\" gives 1.2.3.5"},
         {"cut within the last entry", whole.substr(0, whole.size() - 100),
-         {"gzip trailer", "trailing bytes", "payload entries"}, "entry \"big\": truncated gzip input", kCheckEntries},
+         {"gzip trailer", "trailing bytes", "payload entries", "end of archive"}, "entry \"big\": truncated gzip input",
+         kCheckEntries},
         // libarchive cannot even open a gzip stream that ends within its first block.
         {"cut in the middle", whole.substr(0, whole.size() / 2),
-         {"gzip trailer", "trailing bytes", "payload format", "version entry", "payload entries", "version numbers"},
+         {"gzip trailer", "trailing bytes", "payload format", "version entry", "version entry kept", "payload entries",
+          "end of archive", "version numbers"},
          "truncated gzip input", kCheckFormat},
         {"gzip of no tar", MakeArchive({{"x", "not a tar archive at all"}}, ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_GZIP),
-         {"payload format", "version entry", "payload entries", "version numbers"}, "Unrecognized archive format"},
+         {"payload format", "version entry", "version entry kept", "payload entries", "end of archive",
+          "version numbers"},
+         "Unrecognized archive format"},
     };
     for (const PayloadCase& test : cases) {
         SCOPED_TRACE(test.what);
@@ -229,7 +233,8 @@ TEST(ImageReaderTest, GzipStreamIsReadToItsTrailerAndNothingFollows) {
          std::to_string(payload.size()) + " bytes after the gzip stream"},
         // Too short for libarchive to open, too.
         {"trailer cut short", payload.substr(0, payload.size() - 3),
-         {"gzip trailer", "trailing bytes", "payload format", "version entry", "payload entries", "version numbers"},
+         {"gzip trailer", "trailing bytes", "payload format", "version entry", "version entry kept", "payload entries",
+          "end of archive", "version numbers"},
          "the gzip trailer is cut short: 5 of its 8 bytes"},
     };
     for (const PayloadCase& test : cases) {
@@ -363,6 +368,108 @@ TEST(ImageReaderTest, NamesThatLeaveTheUnpackingFolderAreReported) {
     }
 }
 
+// Entries that unpack onto the version entry or onto one another: the
+// device would read another version than the header's, or keep one file of two.
+TEST(ImageReaderTest, EntriesThatUnpackOntoOneAnotherFail) {
+    struct ClashCase {
+        const char* what;
+        std::vector<MemberSpec> files;
+        Names failing;
+        std::string detail;  // of the first failing check
+    };
+    const ClashCase cases[] = {
+        {"a file named user_ver", {{"user_ver", "0.9.0.0"}}, {"version entry kept"},
+         "1 entry unpacks onto \"./user_ver\": entry 2 \"user_ver\""},
+        {"a second ./user_ver", {{"a", "x"}, {"./user_ver", "0.9.0.0"}}, {"version entry kept"},
+         "1 entry unpacks onto \"./user_ver\": entry 3 \"./user_ver\""},
+        {"an absolute one", {{"/user_ver", "0.9.0.0"}}, {"version entry kept"}, "entry 2 \"/user_ver\""},
+        {"a file below it", {{"user_ver/a", "x"}}, {"version entry kept"}, "entry 2 \"user_ver/a\" (below it)"},
+        {"one name twice", {{"d/a.txt", "1"}, {"b", "x"}, {"d/a.txt", "2"}}, {"unique names"},
+         "1 clash: entry 4 \"d/a.txt\" unpacks onto entry 2 \"d/a.txt\""},
+        {"one path in two spellings", {{"a", "1"}, {".//a", "2"}}, {"unique names"},
+         "entry 3 \".//a\" unpacks onto entry 2 \"a\""},
+        {"through a parent component", {{"a", "1"}, {"./x/../a", "2"}}, {"entry names", "unique names"}, "\"..\""},
+        {"a file below a file", {{"cfg", "1"}, {"cfg/x", "2"}}, {"unique names"},
+         "entry 3 \"cfg/x\" lies below the file entry 2 \"cfg\""},
+        {"a file where a folder is needed", {{"cfg/x", "1"}, {"cfg", "2"}}, {"unique names"},
+         "entry 3 \"cfg\" is a file where entry 2 \"cfg/x\" needs a folder"},
+        {"many", {{"a", "1"}, {"a", "2"}, {"a", "3"}, {"a", "4"}, {"a", "5"}}, {"unique names"},
+         "4 clashes, the first 3: entry 3 \"a\" unpacks onto entry 2 \"a\", entry 4"},
+        // Bytes as they are: the device tells case apart.
+        {"names apart", {{"A", "1"}, {"a", "2"}, {"USER_VER", "3"}, {"user_ver.txt", "4"}, {"a.", "5"}}, {}, ""},
+    };
+    for (const ClashCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        const ImageReport report = InspectBytes(SealImage(MakePayload("1.2.3.4", test.files), kVersion));
+        const Names failing = UnpassedCheckNames(report);
+        EXPECT_THAT(failing, ElementsAreArray(test.failing));
+        if (!failing.empty()) {
+            EXPECT_THAT(report.Find(failing.front())->detail, HasSubstr(test.detail));
+        }
+    }
+    const ImageReport sound = InspectBytes(GoodImage());
+    EXPECT_EQ(sound.Find(kCheckUniqueNames)->detail, "no two entries unpack onto each other");
+    EXPECT_EQ(sound.Find(kCheckVersionKept)->detail, "no other entry unpacks onto \"./user_ver\"");
+    // Without "./user_ver" first there is nothing to keep.
+    const ImageReport noVersion = InspectBytes(SealImage(
+        MakeArchive({{"a", "x"}, {"./user_ver", "1.2.3.4"}}, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP), kVersion));
+    EXPECT_EQ(noVersion.Find(kCheckVersionKept)->verdict, CheckVerdict::NotChecked);
+    EXPECT_EQ(noVersion.Find(kCheckUniqueNames)->verdict, CheckVerdict::Passed);
+}
+
+// The plain tar stream, version entry first, as our writer ends it: right
+// after the two zero blocks.
+std::string PlainTar(const std::vector<MemberSpec>& files) {
+    std::vector<MemberSpec> members{{"./user_ver", "1.2.3.4"}};
+    members.insert(members.end(), files.begin(), files.end());
+    return MakeArchive(members, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE);
+}
+
+// Tar oddities the payload writer never makes, each with a verdict of its own.
+TEST(ImageReaderTest, TarOdditiesFailANamedCheck) {
+    const std::string tar = PlainTar({{"a", "x"}});
+    ASSERT_EQ(tar.size(), 3072u);  // two entries of a header and a data block each, two zero blocks
+    const std::string noEnd = tar.substr(0, 2048);
+    gz_header plain{};
+    const PayloadCase cases[] = {
+        {"an empty name", MakePayload("1.2.3.4", {{"", "x"}}), {"entry names"}, "1 empty name: entry 2"},
+        {"a file named .", MakePayload("1.2.3.4", {{".", "x"}}), {"entry names"},
+         "1 name of a folder itself, not of a file in it: \".\""},
+        {"a file named /", MakePayload("1.2.3.4", {{"/", "", 0040000}}), {"entry types", "entry names"},
+         "\"/\"", kCheckEntryNames},
+        {"two odd names", MakePayload("1.2.3.4", {{"", "x"}, {"./", "", 0040000}, {"../b", "z"}}),
+         {"entry types", "entry names"},
+         "1 name with a \"..\" component: \"../b\"; 1 empty name: entry 2; "
+         "1 name of a folder itself, not of a file in it: \"./\"",
+         kCheckEntryNames},
+        {"no end-of-archive blocks", GzipWithHeader(noEnd, plain), {"end of archive"},
+         "the tar stream ends after its last entry at tar offset 2048, without the two zero blocks"},
+        {"one end-of-archive block", GzipWithHeader(tar.substr(0, 2560), plain), {"end of archive"},
+         "only 512 bytes follow the last entry at tar offset 2048, where two zero blocks (1024 bytes) end"},
+        {"bytes hidden after the end", GzipWithHeader(tar + std::string(512, 'h'), plain), {"end of archive"},
+         "512 bytes follow the two blocks that end the archive"},
+        {"a whole entry hidden after the end", GzipWithHeader(tar + PlainTar({{"hidden", "h"}}), plain),
+         {"end of archive"}, "3072 bytes follow the two blocks that end the archive"},
+        {"zeros after the end", GzipWithHeader(tar + std::string(8192, '\0'), plain), {"end of archive"},
+         "8192 bytes follow the two blocks that end the archive, all zero"},
+        {"bytes in the second end block", GzipWithHeader(tar.substr(0, 2560) + std::string(512, 'h'), plain),
+         {"end of archive"}, "the two blocks that end the archive at tar offset 2048 are not all zero"},
+    };
+    for (const PayloadCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        const ImageReport report = InspectBytes(SealImage(test.payload, kVersion));
+        const Names failing = UnpassedCheckNames(report);
+        EXPECT_THAT(failing, ElementsAreArray(test.failing));
+        if (!failing.empty()) {
+            const std::string_view detailOf = test.detailOf.empty() ? failing.front() : test.detailOf;
+            EXPECT_THAT(report.Find(detailOf)->detail, HasSubstr(test.detail));
+        }
+    }
+    const ImageReport sound = InspectBytes(SealImage(GzipWithHeader(tar, plain), kVersion));
+    EXPECT_TRUE(sound.sound()) << ::testing::PrintToString(UnpassedCheckNames(sound));
+    EXPECT_EQ(sound.Find(kCheckArchiveEnd)->detail, "two zero blocks, nothing after them");
+}
+
 TEST(ImageReaderTest, ParentComponentsOutweighAbsoluteNamesAndBothAreShown) {
     const ImageReport report = InspectBytes(SealImage(
         MakePayload("1.2.3.4", {{"/etc/passwd", "x"}, {"../a", "x"}, {"b/../../c", "x"}, {"/d", "x"}}),
@@ -406,7 +513,8 @@ struct LimitCase {
     const char* what;
     std::function<void(PayloadLimits&)> tighten;
     std::string detail;
-    Names failing = {"payload entries"};
+    // A listing stopped by a bound never reaches the archive's end.
+    Names failing = {"payload entries", "end of archive"};
 };
 
 TEST(ImageReaderTest, BoundsStopTheListingWithAReason) {
@@ -419,7 +527,7 @@ TEST(ImageReaderTest, BoundsStopTheListingWithAReason) {
         {"all names", [](PayloadLimits& l) { l.maxNameBytes = 12; }, "take more than 12 bytes"},
         // The gzip trailer lies beyond the bound too.
         {"unpacked bytes", [](PayloadLimits& l) { l.maxUnpackedBytes = 100000; }, "more than 100000 bytes",
-         {"gzip trailer", "trailing bytes", "payload entries"}},
+         {"gzip trailer", "trailing bytes", "payload entries", "end of archive"}},
     };
     for (const LimitCase& test : cases) {
         SCOPED_TRACE(test.what);

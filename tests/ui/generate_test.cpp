@@ -231,6 +231,46 @@ TEST_F(GenerateProgressTest, StopHalfWayShowsNothingAndLeavesTheOldImage) {
     EXPECT_EQ(FilesBelow(m_out), std::vector<std::string>{"UserApp.bin"});  // no temporary file
 }
 
+// Sources whose entries would unpack onto one another, or onto
+// "./user_ver", are refused with the catalog's sentence, naming them; the
+// image stays as it was.
+TEST_F(GenerateTest, EntriesThatWouldUnpackOntoOneAnotherAreRefused) {
+    const fs::path image = m_out / "UserApp.bin";
+    const std::string before = "the image that stood here before";
+    WriteFile(image, before);
+    const fs::path readme = m_root / "src" / "readme.txt";
+    const fs::path otherReadme = m_root / "other" / "readme.txt";
+    const fs::path userVer = m_root / "old" / "user_ver";
+    WriteFile(otherReadme, "another readme\n");
+    WriteFile(userVer, "0.9.0.0");
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"two files of one name", {readme.string(), otherReadme.string()},
+         "\"" + readme.string() + "\" 和 \"" + otherReadme.string() + "\" 在镜像中都是 \"readme.txt\"，解包后只会留下一个"},
+        {"a file named user_ver", {userVer.string()},
+         "\"" + userVer.string() + "\" 在镜像中名为 \"user_ver\"，与版本文件 \"./user_ver\" 冲突"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedModalServices services;
+        services.fileAnswers = {c.files};
+        MainDialogRun run(services);
+        run.Run([&](CZandrelDlg&, HWND) {
+            run.Click(IDC_BTN_ADD_FILE);
+            Generate(run, image, "1.2.3.4");
+        });
+        ASSERT_EQ(services.messageBoxes.size(), std::size_t{1});
+        EXPECT_EQ(services.messageBoxes[0].request.text, "生成镜像失败!");
+        EXPECT_EQ(services.messageBoxes[0].request.detail, c.reason);
+        EXPECT_EQ(ReadFile(image), before);
+        EXPECT_EQ(FilesBelow(m_out), std::vector<std::string>{"UserApp.bin"});  // no temporary file
+    }
+}
+
 enum class Failure {
     DanglingLink,
     FileRemoved,
@@ -293,7 +333,10 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
     fs::path item = readme;
     if (c.situation == Failure::DanglingLink) item = dangling;
     if (c.situation == Failure::FileIsAFolder) item = m_root / "src" / "pkg";
-    const fs::path folder = m_root / "src" / "pkg";
+    // A folder other than the file item, whose walk would otherwise need a
+    // folder where that item's entry is.
+    const fs::path folder =
+        c.situation == Failure::FileIsAFolder ? m_root / "src" / "pkg" / "lib" : m_root / "src" / "pkg";
     fs::path named = item;
     if (c.situation == Failure::FolderRemoved) named = folder;
     if (c.situation == Failure::ImageHeld || c.situation == Failure::ImageIsAFolder ||
