@@ -69,6 +69,10 @@ std::string_view Sentence(FailureKind kind) {
         return "无法删除临时文件 \"{path}\"";
     case FailureKind::CloseFile:
         return "无法关闭文件 \"{path}\"";
+    case FailureKind::ImageIsSource:
+        return "镜像路径指向源文件 \"{path}\"，生成镜像会覆盖它";
+    case FailureKind::LeftoverTemporary:
+        return "无法删除上次任务留下的临时文件 \"{path}\"";
     }
     return "出现错误";
 }
