@@ -76,8 +76,8 @@ Status LeftoverFailure(const std::string& doing, const std::string& path, int er
 
 // Removes what an earlier run left at the temporary path, unless a live run
 // holds it. Only the name goes: the file may be a hard link to the image or
-// to any other file, or another user's, so it is never written. Ok means
-// the path is worth another try.
+// to any other file, or another user's, so it is opened for reading at
+// most and never written. Ok means the path is worth another try.
 Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
     struct stat named;
     if (::lstat(path.c_str(), &named) != 0) {
@@ -85,9 +85,12 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
         return LeftoverFailure("examine", path, errno);
     }
     if (S_ISDIR(named.st_mode)) return Failure(FailureKind::CreateTemporary, "create the temporary file", path, EISDIR);
+    // Held until the name is gone: a run that opened the file meanwhile
+    // finds, once it has the lock, that the path no longer names it.
+    zandrel::FileHandle leftover;
     if (S_ISREG(named.st_mode)) {
         // O_NONBLOCK: should a FIFO have taken its place, the open must not wait for a writer.
-        const zandrel::FileHandle leftover(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        leftover = zandrel::FileHandle(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!leftover.valid()) {
             if (errno == ENOENT || errno == ELOOP) return Status::Ok();  // replaced meanwhile
             return LeftoverFailure("open", path, errno);
@@ -100,8 +103,6 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
             return LeftoverFailure("lock", path, errno);
         }
         if (!Names(path, held)) return Status::Ok();
-        // Removed while locked: a run that opened it meanwhile finds, once
-        // it has the lock, that the path no longer names it.
     }
     // A link, a FIFO, a socket or a device is removed without being opened.
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return LeftoverFailure("remove", path, errno);

@@ -2,7 +2,8 @@
 # zandrel-image.exe under Wine writes through a symbolic link at the image
 # path as on Linux: the file the link names becomes the image and the link
 # stays, through a chain of links and into other folders, and the temporary
-# file sits beside that file. The links are Unix links made here, which Wine
+# file sits beside that file; a link left at the temporary path is removed,
+# never written through. The links are Unix links made here, which Wine
 # shows to Windows programs as the files they name. A dangling Unix link is
 # not tried: Wine shows nothing there at all.
 #   image_links_windows.sh WINDOWS_TOOL WORK_DIR [LINUX_TOOL]
@@ -60,3 +61,15 @@ check "$work/links/chain.bin" "$work/images/abs-target.bin" "chain of links"
 
 ln -s ../images/up-target.bin "$work/links/up.bin"
 check "$work/links/up.bin" "$work/images/up-target.bin" "link into the parent's folder"
+
+# A link left at the temporary path (Wine shows it as the file it names) is
+# removed; the file it names is never written.
+printf 'the older image' > "$work/images/plain.bin"
+printf 'keep me' > "$work/images/victim.txt"
+ln -s victim.txt "$work/images/plain.bintmp~"
+"$run" "$tool" create --output "$(win "$work/images/plain.bin")" --version-text 1.2.3.4 "$(win "$work/src/a.txt")" \
+  >/dev/null || fail "leftover link: the run failed"
+[ "$(cat "$work/images/victim.txt")" = "keep me" ] || fail "leftover link: the file it names was written"
+[ ! -e "$work/images/plain.bintmp~" ] && [ ! -L "$work/images/plain.bintmp~" ] || fail "leftover link: it is left"
+is_image "$work/images/plain.bin" || fail "leftover link: no new image"
+echo "leftover link: removed, $work/images/victim.txt untouched"
