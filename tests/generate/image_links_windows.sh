@@ -44,7 +44,7 @@ check "$work/links/rel.bin" "$work/links/rel-target.bin" "relative link"
 ln -s "$work/images/abs-target.bin" "$work/links/abs.bin"
 printf 'the older image' > "$work/images/abs-target.bin"
 # What stands at the link's own temporary path is not the run's; what a run
-# that crashed left beside the target is, and it is taken over.
+# that crashed left beside the target is, and it is removed.
 printf 'not the run'"'"'s' > "$work/links/abs.bintmp~"
 printf 'left by a crashed run' > "$work/images/abs-target.bintmp~"
 "$run" "$tool" create --output "$(win "$work/links/abs.bin")" --version-text 1.2.3.4 "$(win "$work/src/a.txt")" \

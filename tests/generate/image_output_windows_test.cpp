@@ -113,7 +113,7 @@ TEST_F(ImageOutputWindowsTest, SecondRunFailsWhileTheFirstHoldsTheImagePath) {
     EXPECT_EQ(ReadBytes(Image()), "the older image");
     ASSERT_TRUE(first.Abandon().ok());
 
-    // A leftover that nobody holds is taken over.
+    // A leftover that nobody holds is removed and the run writes a file of its own.
     Write(Temporary(), "left over by a run that crashed");
     const Status next = GenerateImage(Request());
     ASSERT_TRUE(next.ok()) << next.message();
