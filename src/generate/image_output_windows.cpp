@@ -99,6 +99,22 @@ std::wstring FullPath(const std::wstring& path) {
     }
 }
 
+// Where `path` puts a file: its folder's own final path and its name, to
+// hold against where the file it opens really is. They differ when the name
+// is a link (Wine shows a Unix link only so, with no reparse point), also
+// when it is a short 8.3 name, which then gives the same file under its
+// long name. Empty where the system cannot say.
+std::wstring NamedPlace(const std::wstring& path) {
+    const std::wstring full = FullPath(path);
+    const std::size_t slash = full.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash + 1 == full.size()) return {};
+    HandleCloser folder{OpenForQuestions(full.substr(0, slash + 1))};
+    std::wstring named = folder.handle != INVALID_HANDLE_VALUE ? FinalPath(folder.handle) : std::wstring();
+    if (named.empty()) return {};
+    if (named.back() != L'\\') named.push_back(L'\\');
+    return named + full.substr(slash + 1);
+}
+
 // The file a symbolic link names, read from the link itself: its target
 // may not exist yet.
 Status ReadLink(const std::wstring& link, const std::string& imagePath, std::wstring& target) {
@@ -131,21 +147,11 @@ Status FollowLinks(const std::string& imagePath, std::string& target) {
     const std::wstring path = WideFromUtf8(imagePath);
     HandleCloser file{OpenForQuestions(path)};
     if (file.handle != INVALID_HANDLE_VALUE) {
-        // Where the file really is against where the path puts it: its
-        // folder's own final path and its name. They differ when the name is
-        // a link (Wine shows a Unix link only so, with no reparse point),
-        // also when it is a short 8.3 name, which then gives the same file
-        // under its long name. Where the system cannot say (a volume
-        // without a drive letter), the path is taken as it is.
-        const std::wstring full = FullPath(path);
-        const std::size_t slash = full.find_last_of(L'\\');
-        if (slash == std::wstring::npos || slash + 1 == full.size()) return Status::Ok();
+        // Where the system cannot say where the file is (a volume without a
+        // drive letter), the path is taken as it is.
         const std::wstring reached = FinalPath(file.handle);
-        HandleCloser folder{OpenForQuestions(full.substr(0, slash + 1))};
-        std::wstring named = folder.handle != INVALID_HANDLE_VALUE ? FinalPath(folder.handle) : std::wstring();
+        const std::wstring named = NamedPlace(path);
         if (reached.empty() || named.empty()) return Status::Ok();
-        if (named.back() != L'\\') named.push_back(L'\\');
-        named += full.substr(slash + 1);
         if (!SameName(reached, named)) target = Utf8FromWide(reached);
         return Status::Ok();
     }
@@ -211,6 +217,15 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path, con
         return Failure(FailureKind::CreateTemporary, "create the temporary file", path, ERROR_ALREADY_EXISTS);
     }
     if (!link) {
+        // Wine shows a Unix link only as the file it leads to, and removing
+        // it through any handle would remove that file.
+        const std::wstring reached = FinalPath(leftover.handle);
+        const std::wstring named = NamedPlace(widePath);
+        if (!reached.empty() && !named.empty() && !SameName(reached, named)) {
+            return Status::Failure("cannot remove the leftover temporary file " + Quoted(path) + ": it leads to " +
+                                       Quoted(Utf8FromWide(reached)) + ", which is not this run's to remove",
+                                   {FailureKind::LeftoverTemporary, path});
+        }
         if (!Lock(leftover.handle)) {
             const DWORD error = GetLastError();
             if (LockedElsewhere(error)) return BusyFailure(imagePath, path);

@@ -121,6 +121,30 @@ TEST_F(ImageOutputWindowsTest, SecondRunFailsWhileTheFirstHoldsTheImagePath) {
     EXPECT_FALSE(PathExists(Temporary()));
 }
 
+// A leftover the run cannot remove, as another program's or a read-only
+// one, fails the run, naming it; neither it nor the image is touched.
+TEST_F(ImageOutputWindowsTest, LeftoverThatCannotBeRemovedFailsTheRunNamingIt) {
+    Write(Image(), "the older image");
+    Write(Temporary(), "someone else's");
+    {
+        const Handle held{CreateFileA(Temporary().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                      nullptr)};
+        ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
+        const Status status = GenerateImage(Request());
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.facts().kind, zandrel::FailureKind::LeftoverTemporary);
+        EXPECT_THAT(status.message(), HasSubstr("cannot open the leftover temporary file \"" + Temporary() + "\": "));
+    }
+    ASSERT_TRUE(SetFileAttributesA(Temporary().c_str(), FILE_ATTRIBUTE_READONLY));
+    const Status status = GenerateImage(Request());
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.facts().kind, zandrel::FailureKind::LeftoverTemporary);
+    EXPECT_THAT(status.message(), HasSubstr("cannot remove the leftover temporary file \"" + Temporary() + "\": "));
+    SetFileAttributesA(Temporary().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadBytes(Temporary()), "someone else's");
+    EXPECT_EQ(ReadBytes(Image()), "the older image");
+}
+
 // A symbolic link's reparse data as FSCTL_GET_REPARSE_POINT gives it:
 // tag, data length, reserved, the substitute and print names' offsets and
 // lengths in bytes, flags, then both names, all little-endian.
