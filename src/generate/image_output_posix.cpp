@@ -65,9 +65,9 @@ bool Names(const std::string& path, const struct stat& held) {
 }
 
 Status BusyFailure(const std::string& imagePath, const std::string& path) {
-    return Status::Failure("another run is writing the image " + Quoted(imagePath) + ": its temporary file " +
-                               Quoted(path) + " is in use",
-                           {FailureKind::ImageBusy, imagePath});
+    return Status::Failure(
+        "another run is writing the image " + Quoted(imagePath) + ": its temporary file " + Quoted(path) + " is in use",
+        {FailureKind::ImageBusy, imagePath});
 }
 
 Status LeftoverFailure(const std::string& doing, const std::string& path, int error) {

@@ -174,16 +174,18 @@ Status FollowLinks(const std::string& imagePath, std::string& target) {
 }
 
 Status BusyFailure(const std::string& imagePath, const std::string& path) {
-    return Status::Failure("another run is writing the image " + Quoted(imagePath) + ": its temporary file " +
-                               Quoted(path) + " is in use",
-                           {FailureKind::ImageBusy, imagePath});
+    return Status::Failure(
+        "another run is writing the image " + Quoted(imagePath) + ": its temporary file " + Quoted(path) + " is in use",
+        {FailureKind::ImageBusy, imagePath});
 }
 
 Status LeftoverFailure(const std::string& doing, const std::string& path, DWORD error) {
     return Failure(FailureKind::LeftoverTemporary, doing + " the leftover temporary file", path, error);
 }
 
-bool LockedElsewhere(DWORD error) { return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING; }
+bool LockedElsewhere(DWORD error) {
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
+}
 
 bool Lock(HANDLE handle) {
     OVERLAPPED where{};

@@ -41,7 +41,9 @@ std::uint32_t BigEndianAt(const std::string& bytes, std::size_t offset) {
     return LoadBigEndian32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset);
 }
 
-std::filesystem::path FsPath(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
+std::filesystem::path FsPath(const std::string& utf8) {
+    return std::u8string(utf8.begin(), utf8.end());
+}
 
 // A second name for `existing`, as `cp -al` or `rsync --link-dest` make them.
 void HardLink(const std::string& existing, const std::string& link) {
@@ -243,10 +245,10 @@ TEST_F(GenerateImageTest, LeftoverHardLinkIsRemovedNeverWritten) {
                           {"linked to another file, successful run", false, false}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        for (const char* stale : {"out/UserApp.bin", "backup.bin", "other.txt"}) std::remove(folder_.Path(stale).c_str());
+        for (const char* stale : {"out/UserApp.bin", "backup.bin", "other.txt"})
+            std::remove(folder_.Path(stale).c_str());
         folder_.WriteFile("out/UserApp.bin", "the older image");
-        const std::string linked =
-            test.linkedToImage ? ImagePath() : folder_.WriteFile("other.txt", "another file");
+        const std::string linked = test.linkedToImage ? ImagePath() : folder_.WriteFile("other.txt", "another file");
         const std::string before = ReadBytes(linked);
         const std::string backup = folder_.Path("backup.bin");
         HardLink(linked, backup);

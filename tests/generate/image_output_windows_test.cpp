@@ -127,8 +127,8 @@ TEST_F(ImageOutputWindowsTest, LeftoverThatCannotBeRemovedFailsTheRunNamingIt) {
     Write(Image(), "the older image");
     Write(Temporary(), "someone else's");
     {
-        const Handle held{CreateFileA(Temporary().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                      nullptr)};
+        const Handle held{
+            CreateFileA(Temporary().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
         ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
         const Status status = GenerateImage(Request());
         ASSERT_FALSE(status.ok());

@@ -349,9 +349,8 @@ TEST_F(SourceWalkTest, ExcludedFileAndImageAreNeverRecordedWhateverTheirNames) {
 
     entries.clear();
     const std::string other = temp_.WriteFile("other.txt", "o");
-    const Status refused =
-        AppendSourceEntries({{other, SourceKind::File}, {image, SourceKind::File}, {other, SourceKind::File}}, entries,
-                            options);
+    const Status refused = AppendSourceEntries(
+        {{other, SourceKind::File}, {image, SourceKind::File}, {other, SourceKind::File}}, entries, options);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.facts().kind, zandrel::FailureKind::ImageIsSource);
     EXPECT_EQ(refused.facts().subject, image);
