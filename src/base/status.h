@@ -43,6 +43,8 @@ enum class FailureKind {
     VersionEntryClash,   // subject: the source; name: its entry, on or below "./user_ver"
     SameEntryPath,       // subject, other: the two sources; name: the entry both unpack to
     EntryBelowFile,      // subject: the source that is the file; other: the source below it; name: the file's entry
+    ImageIsSource,       // subject: the source file the image path names
+    LeftoverTemporary,   // subject: what an earlier run left at the temporary path; system text
 };
 
 // Where an error code comes from. A Windows program meets both: the C

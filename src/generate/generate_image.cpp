@@ -5,11 +5,13 @@
 #include <new>
 #include <utility>
 
+#include "base/text.h"
 #include "image/byte_order.h"
 #include "image/image_writer.h"
 #include "payload/payload_archive.h"
 
 using zandrel::FailureKind;
+using zandrel::Quoted;
 using zandrel::Status;
 
 namespace {
@@ -48,6 +50,13 @@ Status CheckRequest(const GenerateRequest& request) {
     return CheckPathLength(request.imagePath, "the image path");
 }
 
+// Replacing the image would destroy this source, so nothing is written.
+Status ImageIsSource(const std::string& imagePath, const std::string& sourcePath) {
+    return Status::Failure("the image path " + Quoted(imagePath) + " names the source file " + Quoted(sourcePath) +
+                               ": the image would replace it",
+                           {FailureKind::ImageIsSource, sourcePath});
+}
+
 bool StopRequested(const GenerateRequest& request) {
     return request.progress != nullptr && request.progress->StopRequested();
 }
@@ -61,10 +70,25 @@ Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& 
     }
     const std::string& tempPath = output.temporaryPath();
 
+    // Entries listed up front may name the image; those the walk adds are
+    // checked as it adds them.
+    if (output.imageId()) {
+        for (const SourceEntry& entry : request.entries) {
+            if (entry.kind != SourceKind::Directory && FileIdOfPath(entry.sourcePath) == output.imageId()) {
+                return ImageIsSource(request.imagePath, entry.sourcePath);
+            }
+        }
+    }
     if (request.collect) {
         WalkOptions options;
         options.excludedFile = output.temporaryId();
-        if (Status collected = request.collect(request.entries, options); !collected.ok()) return collected;
+        options.imageFile = output.imageId();
+        if (Status collected = request.collect(request.entries, options); !collected.ok()) {
+            if (collected.facts().kind == FailureKind::ImageIsSource) {
+                return ImageIsSource(request.imagePath, collected.facts().subject);
+            }
+            return collected;
+        }
     }
     if (StopRequested(request)) return Status::Cancelled();
     // The list is released as soon as the payload is written, before the image buffer is taken.

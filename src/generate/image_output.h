@@ -36,9 +36,11 @@ public:
     // Takes `imagePath` for this run: follows its links to the file they
     // name (a dangling link names the file to create), checks that an
     // existing file there is a regular file that opens for writing, and
-    // takes the temporary file (target path + "tmp~") exclusively and empty;
-    // what an earlier run left there is emptied first. Fails with "another
-    // run is writing ..." while another run holds it.
+    // creates the temporary file (target path + "tmp~") anew, exclusively.
+    // What an earlier run left there is removed first, never written: it may
+    // be a link to the image or to any other file. Fails with "another run
+    // is writing ..." while another run holds it, and naming the leftover
+    // when it cannot be removed (another user's, in a sticky folder).
     zandrel::Status Begin(const std::string& imagePath);
 
     // Where the image goes, links resolved, and its temporary file.
@@ -46,6 +48,8 @@ public:
     const std::string& temporaryPath() const { return temporaryPath_; }
     int temporaryDescriptor() const { return file_.get(); }
     std::optional<FileId> temporaryId() const;
+    // The image this run replaces, as Begin found it; none when there is none yet.
+    const std::optional<FileId>& imageId() const { return imageId_; }
 
     // Replaces the temporary file's content with the `size` bytes at `data`,
     // gives it the permissions, and where allowed the owner and group, of the
@@ -65,6 +69,7 @@ private:
     std::string temporaryPath_;
     zandrel::FileHandle file_;
     bool existed_ = false;
+    std::optional<FileId> imageId_;
     unsigned int permissions_ = 0;
     std::uint32_t owner_ = 0;
     std::uint32_t group_ = 0;

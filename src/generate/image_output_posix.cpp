@@ -59,57 +59,85 @@ Status FollowLinks(const std::string& imagePath, std::string& target) {
     }
 }
 
-// Opens the temporary file and locks it. The lock, not the name, says
-// whose it is: a file found unlocked is a leftover of a run that ended
-// without cleaning up, and it is emptied. Anything else standing there
-// (a link, a FIFO) is removed, never written through.
+bool Names(const std::string& path, const struct stat& held) {
+    struct stat named;
+    return ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+Status BusyFailure(const std::string& imagePath, const std::string& path) {
+    return Status::Failure(
+        "another run is writing the image " + Quoted(imagePath) + ": its temporary file " + Quoted(path) + " is in use",
+        {FailureKind::ImageBusy, imagePath});
+}
+
+Status LeftoverFailure(const std::string& doing, const std::string& path, int error) {
+    return Failure(FailureKind::LeftoverTemporary, doing + " the leftover temporary file", path, error);
+}
+
+// Removes what an earlier run left at the temporary path, unless a live run
+// holds it. Only the name goes: the file may be a hard link to the image or
+// to any other file, or another user's, so it is opened for reading at
+// most and never written. Ok means the path is worth another try.
+Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0) {
+        if (errno == ENOENT) return Status::Ok();
+        return LeftoverFailure("examine", path, errno);
+    }
+    if (S_ISDIR(named.st_mode)) return Failure(FailureKind::CreateTemporary, "create the temporary file", path, EISDIR);
+    // Held until the name is gone: a run that opened the file meanwhile
+    // finds, once it has the lock, that the path no longer names it.
+    zandrel::FileHandle leftover;
+    if (S_ISREG(named.st_mode)) {
+        // O_NONBLOCK: should a FIFO have taken its place, the open must not wait for a writer.
+        leftover = zandrel::FileHandle(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!leftover.valid()) {
+            if (errno == ENOENT || errno == ELOOP) return Status::Ok();  // replaced meanwhile
+            return LeftoverFailure("open", path, errno);
+        }
+        struct stat held;
+        if (::fstat(leftover.get(), &held) != 0) return LeftoverFailure("examine", path, errno);
+        if (!S_ISREG(held.st_mode)) return Status::Ok();
+        if (::flock(leftover.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) return BusyFailure(imagePath, path);
+            return LeftoverFailure("lock", path, errno);
+        }
+        if (!Names(path, held)) return Status::Ok();
+    }
+    // A link, a FIFO, a socket or a device is removed without being opened.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return LeftoverFailure("remove", path, errno);
+    return Status::Ok();
+}
+
+// Creates the temporary file and locks it. The lock, not the name, says
+// whose a file is: a run holds its own locked from creation to rename, so
+// one found unlocked was left by a run that ended without cleaning up. The
+// run writes only a file it created itself, owned by whoever runs it.
 Status TakeTemporary(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
     for (int attempt = 0; attempt < kMaxTakeAttempts; ++attempt) {
-        file = zandrel::FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+        file = zandrel::FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file.valid()) {
-            const int error = errno;
-            struct stat info;
-            if ((error == ELOOP || error == ENXIO) && ::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-                if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-                    return Failure(FailureKind::CreateTemporary, "remove what stands at the temporary path", path,
-                                   errno);
-                }
-                continue;
-            }
-            return Failure(FailureKind::CreateTemporary, "create the temporary file", path, error);
+            if (errno != EEXIST) return Failure(FailureKind::CreateTemporary, "create the temporary file", path, errno);
+            if (Status removed = RemoveLeftover(imagePath, path); !removed.ok()) return removed;
+            continue;
         }
         struct stat held;
         if (::fstat(file.get(), &held) != 0) {
-            return Failure(FailureKind::CreateTemporary, "examine the temporary file", path, errno);
-        }
-        if (!S_ISREG(held.st_mode)) {
+            const int error = errno;
             file = zandrel::FileHandle();
-            if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-                return Failure(FailureKind::CreateTemporary, "remove what stands at the temporary path", path, errno);
-            }
-            continue;
+            return Failure(FailureKind::CreateTemporary, "examine the temporary file", path, error);
         }
+        // Another run may have taken the new file for a leftover before it
+        // was locked; that run removes it, and this one tries again.
         if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             file = zandrel::FileHandle();
-            if (error == EWOULDBLOCK) {
-                return Status::Failure("another run is writing the image " + Quoted(imagePath) +
-                                           ": its temporary file " + Quoted(path) + " is in use",
-                                       {FailureKind::ImageBusy, imagePath});
-            }
+            if (error == EWOULDBLOCK) continue;
+            if (Names(path, held)) static_cast<void>(::unlink(path.c_str()));
             return Failure(FailureKind::CreateTemporary, "lock the temporary file", path, error);
         }
-        // The run that held the lock may have renamed this file into place
-        // just before letting go: then it is an image now, not ours to empty.
-        struct stat named;
-        if (::lstat(path.c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
-            file = zandrel::FileHandle();
-            continue;
-        }
-        if (::ftruncate(file.get(), 0) != 0) {
-            return Failure(FailureKind::CreateTemporary, "empty the temporary file", path, errno);
-        }
-        return Status::Ok();
+        if (Names(path, held)) return Status::Ok();
+        file = zandrel::FileHandle();
     }
     return Status::Failure("cannot take the temporary file " + Quoted(path) + ": it keeps being replaced",
                            {FailureKind::ImageBusy, imagePath});
@@ -159,6 +187,7 @@ Status ImageOutput::Begin(const std::string& imagePath) {
     struct stat info;
     if (Status checked = CheckTarget(targetPath_, existed_, info); !checked.ok()) return checked;
     if (existed_) {
+        imageId_ = FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
         permissions_ = info.st_mode & 07777;
         owner_ = info.st_uid;
         group_ = info.st_gid;

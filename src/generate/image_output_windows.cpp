@@ -99,6 +99,22 @@ std::wstring FullPath(const std::wstring& path) {
     }
 }
 
+// Where `path` puts a file: its folder's own final path and its name, to
+// hold against where the file it opens really is. They differ when the name
+// is a link (Wine shows a Unix link only so, with no reparse point), also
+// when it is a short 8.3 name, which then gives the same file under its
+// long name. Empty where the system cannot say.
+std::wstring NamedPlace(const std::wstring& path) {
+    const std::wstring full = FullPath(path);
+    const std::size_t slash = full.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash + 1 == full.size()) return {};
+    HandleCloser folder{OpenForQuestions(full.substr(0, slash + 1))};
+    std::wstring named = folder.handle != INVALID_HANDLE_VALUE ? FinalPath(folder.handle) : std::wstring();
+    if (named.empty()) return {};
+    if (named.back() != L'\\') named.push_back(L'\\');
+    return named + full.substr(slash + 1);
+}
+
 // The file a symbolic link names, read from the link itself: its target
 // may not exist yet.
 Status ReadLink(const std::wstring& link, const std::string& imagePath, std::wstring& target) {
@@ -131,21 +147,11 @@ Status FollowLinks(const std::string& imagePath, std::string& target) {
     const std::wstring path = WideFromUtf8(imagePath);
     HandleCloser file{OpenForQuestions(path)};
     if (file.handle != INVALID_HANDLE_VALUE) {
-        // Where the file really is against where the path puts it: its
-        // folder's own final path and its name. They differ when the name is
-        // a link (Wine shows a Unix link only so, with no reparse point),
-        // also when it is a short 8.3 name, which then gives the same file
-        // under its long name. Where the system cannot say (a volume
-        // without a drive letter), the path is taken as it is.
-        const std::wstring full = FullPath(path);
-        const std::size_t slash = full.find_last_of(L'\\');
-        if (slash == std::wstring::npos || slash + 1 == full.size()) return Status::Ok();
+        // Where the system cannot say where the file is (a volume without a
+        // drive letter), the path is taken as it is.
         const std::wstring reached = FinalPath(file.handle);
-        HandleCloser folder{OpenForQuestions(full.substr(0, slash + 1))};
-        std::wstring named = folder.handle != INVALID_HANDLE_VALUE ? FinalPath(folder.handle) : std::wstring();
+        const std::wstring named = NamedPlace(path);
         if (reached.empty() || named.empty()) return Status::Ok();
-        if (named.back() != L'\\') named.push_back(L'\\');
-        named += full.substr(slash + 1);
         if (!SameName(reached, named)) target = Utf8FromWide(reached);
         return Status::Ok();
     }
@@ -167,42 +173,108 @@ Status FollowLinks(const std::string& imagePath, std::string& target) {
     return Status::Ok();
 }
 
-// Opens the temporary file and locks it. The lock, not the name, says
-// whose it is: a file found unlocked is a leftover of a run that ended
-// without cleaning up, and it is emptied. Everything is shared, so the
+Status BusyFailure(const std::string& imagePath, const std::string& path) {
+    return Status::Failure(
+        "another run is writing the image " + Quoted(imagePath) + ": its temporary file " + Quoted(path) + " is in use",
+        {FailureKind::ImageBusy, imagePath});
+}
+
+Status LeftoverFailure(const std::string& doing, const std::string& path, DWORD error) {
+    return Failure(FailureKind::LeftoverTemporary, doing + " the leftover temporary file", path, error);
+}
+
+bool LockedElsewhere(DWORD error) {
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
+}
+
+bool Lock(HANDLE handle) {
+    OVERLAPPED where{};
+    where.OffsetHigh = kLockOffsetHigh;
+    return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where);
+}
+
+// A name whose file is being deleted refuses new opens until its last
+// handle closes.
+bool DeletePending(DWORD error, const std::wstring& path) {
+    return error == ERROR_ACCESS_DENIED && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+// Removes what an earlier run left at the temporary path, unless a live run
+// holds it. Only the name goes: the file may be a hard link to the image or
+// to any other file, or another user's, so it is never written. Ok means
+// the path is worth another try.
+Status RemoveLeftover(const std::string& imagePath, const std::string& path, const std::wstring& widePath) {
+    // The link itself where the leftover is one, never what it names.
+    HandleCloser leftover{CreateFileW(widePath.c_str(), GENERIC_READ | DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    if (leftover.handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || DeletePending(error, widePath)) return Status::Ok();
+        return LeftoverFailure("open", path, error);
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(leftover.handle, &info)) return LeftoverFailure("examine", path, GetLastError());
+    const bool link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (!link && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return Failure(FailureKind::CreateTemporary, "create the temporary file", path, ERROR_ALREADY_EXISTS);
+    }
+    if (!link) {
+        // Wine shows a Unix link only as the file it leads to, and removing
+        // it through any handle would remove that file.
+        const std::wstring reached = FinalPath(leftover.handle);
+        const std::wstring named = NamedPlace(widePath);
+        if (!reached.empty() && !named.empty() && !SameName(reached, named)) {
+            return Status::Failure("cannot remove the leftover temporary file " + Quoted(path) + ": it leads to " +
+                                       Quoted(Utf8FromWide(reached)) + ", which is not this run's to remove",
+                                   {FailureKind::LeftoverTemporary, path});
+        }
+        if (!Lock(leftover.handle)) {
+            const DWORD error = GetLastError();
+            if (LockedElsewhere(error)) return BusyFailure(imagePath, path);
+            return LeftoverFailure("lock", path, error);
+        }
+        if (!StillNamed(leftover.handle, widePath)) return Status::Ok();
+        // Marked while locked: a run that opened it meanwhile finds, once it
+        // has the lock, that the path no longer names it.
+    }
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!SetFileInformationByHandle(leftover.handle, FileDispositionInfo, &disposition, sizeof disposition)) {
+        return LeftoverFailure("remove", path, GetLastError());
+    }
+    return Status::Ok();
+}
+
+// Creates the temporary file and locks it. The lock, not the name, says
+// whose a file is: a run holds its own locked from creation to rename, so
+// one found unlocked was left by a run that ended without cleaning up. The
+// run writes only a file it created itself. Everything is shared, so the
 // image writer can read it by name and the file can be renamed while open.
 Status TakeTemporary(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
     const std::wstring widePath = WideFromUtf8(path);
     for (int attempt = 0; attempt < kMaxTakeAttempts; ++attempt) {
-        HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+        HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
-            // A file being deleted by a run that just failed refuses new opens for a moment.
-            if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(widePath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+                if (Status removed = RemoveLeftover(imagePath, path, widePath); !removed.ok()) return removed;
+                continue;
+            }
+            if (DeletePending(error, widePath)) {
                 Sleep(10);
                 continue;
             }
             return Failure(FailureKind::CreateTemporary, "create the temporary file", path, error);
         }
         HandleCloser guard{handle};
-        OVERLAPPED where{};
-        where.OffsetHigh = kLockOffsetHigh;
-        if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+        if (!Lock(handle)) {
             const DWORD error = GetLastError();
-            if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
-                return Status::Failure("another run is writing the image " + Quoted(imagePath) +
-                                           ": its temporary file " + Quoted(path) + " is in use",
-                                       {FailureKind::ImageBusy, imagePath});
-            }
+            // Another run took the new file for a leftover before it was
+            // locked; that run removes it, and this one tries again.
+            if (LockedElsewhere(error)) continue;
             return Failure(FailureKind::CreateTemporary, "lock the temporary file", path, error);
         }
-        // The run that held the lock may have renamed this file into place
-        // just before letting go: then it is an image now, not ours to empty.
         if (!StillNamed(handle, widePath)) continue;
-        if (SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(handle)) {
-            return Failure(FailureKind::CreateTemporary, "empty the temporary file", path, GetLastError());
-        }
         // From here the C runtime's descriptor owns the handle, and with it the lock.
         const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
         if (descriptor < 0) {
@@ -272,8 +344,11 @@ Status ImageOutput::Begin(const std::string& imagePath) {
         return taken;
     }
     if (observer_ != nullptr) observer_->Owned(temporaryPath_);
-    return CheckTarget(targetPath_, existed_);
+    if (Status checked = CheckTarget(targetPath_, existed_); !checked.ok()) return checked;
+    if (existed_) imageId_ = FileIdOfPath(targetPath_);
+    return Status::Ok();
 }
+
 Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
     const HANDLE handle = NativeHandle(file_);
     if (_lseeki64(file_.get(), 0, SEEK_SET) != 0 || !SetEndOfFile(handle)) {

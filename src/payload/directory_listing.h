@@ -17,7 +17,7 @@ enum class ListedKind {
 
 struct ListedEntry {
     std::string name;  // the entry's own name, without any folder part
-    std::uint64_t inode = 0;  // of the entry itself, a link not followed; 0 where the listing gives none
+    std::uint64_t inode = 0;  // of what the entry names, links followed; 0 where the listing gives none
     ListedKind kind = ListedKind::File;
 };
 

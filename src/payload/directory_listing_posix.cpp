@@ -73,9 +73,9 @@ Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
             // A link counts as its target. One that cannot be followed stays a
             // file: the archive writer then fails on it, naming it.
             struct stat st;
-            entry.kind = fstatat(dirfd(handle_->dir), found->d_name, &st, 0) == 0
-                             ? KindOfMode(st.st_mode)
-                             : ListedKind::File;
+            const bool followed = fstatat(dirfd(handle_->dir), found->d_name, &st, 0) == 0;
+            entry.kind = followed ? KindOfMode(st.st_mode) : ListedKind::File;
+            entry.inode = followed ? static_cast<std::uint64_t>(st.st_ino) : 0;
             break;
         }
         default:

@@ -23,9 +23,12 @@ Status TooManyEntries(const std::string& where, const std::string& path, const W
 // The inode from the listing settles most entries without another system
 // call; a listing that gives none leaves the question to the path.
 bool IsExcluded(const ListedEntry& entry, const std::string& path, const WalkOptions& options) {
-    if (!options.excludedFile) return false;
-    if (entry.inode != 0 && entry.inode != options.excludedFile->inode) return false;
-    return FileIdOfPath(path) == options.excludedFile;
+    const auto mayBe = [&entry](const std::optional<FileId>& id) {
+        return id && (entry.inode == 0 || entry.inode == id->inode);
+    };
+    if (!mayBe(options.excludedFile) && !mayBe(options.imageFile)) return false;
+    const std::optional<FileId> id = FileIdOfPath(path);
+    return id && (id == options.excludedFile || id == options.imageFile);
 }
 
 class Walk {
@@ -99,7 +102,11 @@ Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<Sou
             }
         } else {
             // An item is never left out: one naming the run's own temporary
-            // file is refused when the payload is written.
+            // file is refused when the payload is written, the image now.
+            if (options.imageFile && FileIdOfPath(item.path) == options.imageFile) {
+                return Status::Failure("the source file \"" + item.path + "\" is the image being replaced",
+                                       {zandrel::FailureKind::ImageIsSource, item.path});
+            }
             if (entries.size() >= options.maxEntries) {
                 return TooManyEntries("\"" + item.path + "\"", item.path, options);
             }

@@ -18,6 +18,9 @@ struct WalkOptions {
     std::size_t maxEntries = kPayloadLimits.maxEntries - 1;
     // A file the walk never records: the run's own temporary file.
     std::optional<FileId> excludedFile;
+    // The image the run replaces: left out of folders as well, and refused
+    // as a file item, which the new image would destroy.
+    std::optional<FileId> imageFile;
 };
 
 // The part of `path` after its last path separator; empty when there is none.
@@ -26,7 +29,8 @@ std::string BaseName(const std::string& path);
 // Appends a record for every file below `folderPath`, depth-first in the
 // file system's own order, archive names starting with `prefix`. Symbolic
 // links are followed, except back into a folder on the current walk path;
-// FIFOs, sockets and devices are left out, and so is options.excludedFile.
+// FIFOs, sockets and devices are left out, and so are options.excludedFile
+// and options.imageFile, also where a link leads to them.
 // An empty path adds nothing. Fails, naming the folder, when `folderPath` or
 // a folder below cannot be listed, or when `entries` would grow beyond
 // options.maxEntries; the records appended before that stay in `entries`.
@@ -36,7 +40,8 @@ zandrel::Status ExpandDirectory(const std::string& folderPath, const std::string
 // Appends the records for every item of the source list, in list order:
 // a file item becomes one record, a folder item is walked. Items are not
 // tested: a file item that cannot be read fails later, when it is written.
-// Stops at the first folder that cannot be listed, and when `entries` would
-// grow beyond options.maxEntries.
+// Stops at the first folder that cannot be listed, when `entries` would
+// grow beyond options.maxEntries, and at a file item that is
+// options.imageFile (FailureKind::ImageIsSource, naming the item).
 zandrel::Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<SourceEntry>& entries,
                            const WalkOptions& options = {});

@@ -76,6 +76,10 @@ std::string_view Sentence(FailureKind kind) {
         return "\"{path}\" 和 \"{other}\" 在镜像中都是 \"{name}\"，解包后只会留下一个";
     case FailureKind::EntryBelowFile:
         return "\"{path}\" 在镜像中是文件 \"{name}\"，而 \"{other}\" 要把它当作文件夹";
+    case FailureKind::ImageIsSource:
+        return "镜像路径指向源文件 \"{path}\"，生成镜像会覆盖它";
+    case FailureKind::LeftoverTemporary:
+        return "无法删除上次任务留下的临时文件 \"{path}\"";
     }
     return "出现错误";
 }

@@ -239,6 +239,36 @@ TEST_F(ZandrelImageToolTest, FailuresExitWithOneAndSayWhy) {
     EXPECT_FALSE(PathExists("UserApp.bin"));
 }
 
+// The image replaces what stands at its path: a SOURCE file there is refused
+// before anything is written, and a walked folder leaves that file out.
+TEST_F(ZandrelImageToolTest, ImagePathNamingASourceFile) {
+    std::vector<std::string> imagePaths = {"src/a.txt", "./src/pkg/../a.txt"};
+#ifdef _WIN32
+    imagePaths.push_back("SRC/A.TXT");  // the system's names are case-insensitive
+#endif
+    for (const std::string& imagePath : imagePaths) {
+        SCOPED_TRACE(imagePath);
+        const RunResult refused = RunTool({"create", "-o", imagePath, "src/pkg", "src/a.txt"});
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_THAT(refused.err, AllOf(HasSubstr("the image path \"" + imagePath + "\" names the source file"),
+                                       HasSubstr("a.txt\": the image would replace it")));
+        EXPECT_EQ(ReadBytes("src/a.txt"), "alpha\n");
+        EXPECT_FALSE(PathExists(imagePath + "tmp~"));
+    }
+
+    // Inside the walked folder: the older image is never packed into the next.
+    for (const char* version : {"1.0.0.1", "1.0.0.2"}) {
+        SCOPED_TRACE(version);
+        const RunResult created = RunTool({"create", "-o", "src/pkg/UserApp.bin", "--version-text", version, "src"});
+        ASSERT_EQ(created.code, 0) << created.err;
+        EXPECT_EQ(Field(created.out, "files"), "3");
+        const RunResult info = RunTool({"info", "src/pkg/UserApp.bin"});
+        EXPECT_THAT(LinesStartingWith(info.out, "file "),
+                    ::testing::UnorderedElementsAre("file 0644 7 ./user_ver", "file 0644 6 src/a.txt",
+                                                    "file 0644 5000 src/pkg/b.bin", "file 0644 6 src/pkg/sub/c.txt"));
+    }
+}
+
 TEST_F(ZandrelImageToolTest, UsageAndReadErrorsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},

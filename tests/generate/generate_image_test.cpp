@@ -8,10 +8,14 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <latch>
+#include <memory>
+#include <thread>
 
 #include "generate/generate_image.h"
 #include "generate/image_output.h"
@@ -35,6 +39,15 @@ using ::testing::HasSubstr;
 constexpr char kTemporarySuffix[] = "tmp~";
 std::uint32_t BigEndianAt(const std::string& bytes, std::size_t offset) {
     return LoadBigEndian32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset);
+}
+
+std::filesystem::path FsPath(const std::string& utf8) {
+    return std::u8string(utf8.begin(), utf8.end());
+}
+
+// A second name for `existing`, as `cp -al` or `rsync --link-dest` make them.
+void HardLink(const std::string& existing, const std::string& link) {
+    std::filesystem::create_hard_link(FsPath(existing), FsPath(link));
 }
 
 class GenerateImageTest : public ::testing::Test {
@@ -215,6 +228,130 @@ TEST_F(GenerateImageTest, LeftoverTemporaryLinkIsNotWrittenThrough) {
     ASSERT_TRUE(GenerateImage(Request(ImagePath(), "1.2.3.4")).ok());
     EXPECT_EQ(ReadBytes(victim), "keep me");
     EXPECT_FALSE(PathExists(TempPath()));
+}
+
+// What an earlier run left at the temporary path is removed, never written:
+// a hard link there, to the image or to any other file, leaves that file's
+// bytes as they were, whether the run then fails or succeeds.
+TEST_F(GenerateImageTest, LeftoverHardLinkIsRemovedNeverWritten) {
+    struct Case {
+        const char* what;
+        bool linkedToImage;
+        bool runFails;
+    };
+    const Case cases[] = {{"linked to the image, failed run", true, true},
+                          {"linked to the image, successful run", true, false},
+                          {"linked to another file, failed run", false, true},
+                          {"linked to another file, successful run", false, false}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        for (const char* stale : {"out/UserApp.bin", "backup.bin", "other.txt"})
+            std::remove(folder_.Path(stale).c_str());
+        folder_.WriteFile("out/UserApp.bin", "the older image");
+        const std::string linked = test.linkedToImage ? ImagePath() : folder_.WriteFile("other.txt", "another file");
+        const std::string before = ReadBytes(linked);
+        const std::string backup = folder_.Path("backup.bin");
+        HardLink(linked, backup);
+        HardLink(linked, TempPath());
+
+        GenerateRequest request = Request(ImagePath(), "1.2.3.4", Tree());
+        if (test.runFails) {
+            ASSERT_EQ(std::remove(folder_.Path("src/pkg/exact").c_str()), 0);
+        }
+        const Status status = GenerateImage(request);
+        EXPECT_EQ(status.ok(), !test.runFails) << status.message();
+
+        EXPECT_EQ(ReadBytes(backup), before);
+        EXPECT_EQ(ReadBytes(linked), test.linkedToImage && !test.runFails ? ReadBytes(ImagePath()) : before);
+        if (test.runFails) {
+            EXPECT_EQ(ReadBytes(ImagePath()), "the older image");
+        } else {
+            EXPECT_TRUE(InspectBytes(ReadBytes(ImagePath())).sound());
+        }
+        EXPECT_FALSE(PathExists(TempPath()));
+    }
+}
+
+// The image is a file the run created itself: a leftover's permission bits
+// and owner do not pass on to it, as a file another user planted there would.
+TEST_F(GenerateImageTest, LeftoverPassesOnNeitherItsModeNorItsOwner) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and owners";
+#else
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const mode_t fresh = 0666 & ~mask;
+    struct Case {
+        const char* what;
+        bool imageExists;
+        mode_t leftoverMode;
+        mode_t imageMode;
+    };
+    const Case cases[] = {{"new image, open leftover", false, 0777, fresh},
+                          {"new image, private leftover", false, 0600, fresh},
+                          {"replaced image, open leftover", true, 0777, 0640},
+                          {"replaced image, private leftover", true, 0600, 0640}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        if (test.leftoverMode == test.imageMode) continue;  // this umask shows nothing here
+        std::remove(ImagePath().c_str());
+        if (test.imageExists) {
+            folder_.WriteFile("out/UserApp.bin", "the older image");
+            ASSERT_EQ(::chmod(ImagePath().c_str(), 0640), 0);
+        }
+        folder_.WriteFile("out/UserApp.bintmp~", "planted");
+        ASSERT_EQ(::chmod(TempPath().c_str(), test.leftoverMode), 0);
+        // Only root can plant a file of another user's.
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(TempPath().c_str(), 4321, 8765), 0);
+        }
+
+        const Status status = GenerateImage(Request(ImagePath(), "1.2.3.4", Tree()));
+        ASSERT_TRUE(status.ok()) << status.message();
+        struct stat info;
+        ASSERT_EQ(::stat(ImagePath().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, test.imageMode);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        EXPECT_EQ(info.st_gid, ::getegid());
+        EXPECT_FALSE(PathExists(TempPath()));
+    }
+#endif
+}
+
+// However many runs start on one image path at once, exactly one holds it;
+// every other one is told that a run is writing it. A leftover there, and
+// each new file a run creates, may be seen by the others half-taken.
+TEST_F(GenerateImageTest, RunsBeginningTogetherLeaveExactlyOneHolder) {
+    constexpr int kRuns = 6;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (round % 2 == 0) folder_.WriteFile("out/UserApp.bintmp~", "left over");
+        std::vector<std::unique_ptr<ImageOutput>> outputs;
+        for (int i = 0; i < kRuns; ++i) outputs.push_back(std::make_unique<ImageOutput>());
+        std::vector<Status> statuses(kRuns, Status::Ok());
+        std::latch start(kRuns);
+        std::vector<std::thread> runs;
+        for (int i = 0; i < kRuns; ++i) {
+            runs.emplace_back([&, i] {
+                start.arrive_and_wait();
+                statuses[i] = outputs[i]->Begin(ImagePath());
+            });
+        }
+        for (std::thread& run : runs) run.join();
+
+        int holders = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            if (statuses[i].ok()) {
+                ++holders;
+                EXPECT_EQ(FileIdOfPath(TempPath()), outputs[i]->temporaryId()) << "the holder's file is the one named";
+            } else {
+                EXPECT_EQ(statuses[i].facts().kind, zandrel::FailureKind::ImageBusy) << statuses[i].message();
+            }
+        }
+        EXPECT_EQ(holders, 1);
+        outputs.clear();
+        EXPECT_FALSE(PathExists(TempPath()));
+    }
 }
 
 TEST_F(GenerateImageTest, ImagePathOf251BytesIsTheLongestThatWorks) {
@@ -409,11 +546,61 @@ TEST_F(GenerateImageTest, LeftoverTemporaryFileInsideAWalkedFolderIsNeitherPacke
     EXPECT_THAT(EntryNames(report), ElementsAre("./user_ver", "src/a.txt"));
     EXPECT_FALSE(PathExists(imagePath + kTemporarySuffix));
 
-    // A second run packs the first image, which is a file of the folder now, and nothing else.
-    ASSERT_TRUE(
-        GenerateImage(CollectingRequest(imagePath, "1.2.3.5", {{folder_.Path("src"), SourceKind::Directory}})).ok());
-    EXPECT_THAT(EntryNames(InspectBytes(ReadBytes(imagePath))),
-                ::testing::UnorderedElementsAre("./user_ver", "src/a.txt", "src/UserApp.bin"));
+    // Nor is the image it replaces, a file of the folder now, run after run;
+    // a link to it is left out as well.
+    if (SupportsPosixSpecialFiles()) folder_.MakeSymlink("src/image-link.bin", "UserApp.bin");
+    for (const char* version : {"1.2.3.5", "1.2.3.6"}) {
+        SCOPED_TRACE(version);
+        const Status next =
+            GenerateImage(CollectingRequest(imagePath, version, {{folder_.Path("src"), SourceKind::Directory}}));
+        ASSERT_TRUE(next.ok()) << next.message();
+        EXPECT_THAT(EntryNames(InspectBytes(ReadBytes(imagePath))), ElementsAre("./user_ver", "src/a.txt"));
+    }
+}
+
+// The image replaces the file at the image path. When that file is one of
+// the listed source files, however it is named, nothing is written and both
+// are named.
+TEST_F(FailedRunTest, SourceFileThatIsTheImageIsRefused) {
+    const std::string source = folder_.WriteFile("src/app.bin", "the source and the image");
+    struct Case {
+        const char* what;
+        std::string imagePath;
+        std::string sourcePath;
+        bool collected;  // walked by the run, as the dialog and the tool do
+    };
+    std::vector<Case> cases = {
+        {"the same path", source, source, true},
+        {"the same path, listed up front", source, source, false},
+        {"another name of the same file", folder_.Path("src/backup.bin"), source, true},
+    };
+    HardLink(source, folder_.Path("src/backup.bin"));
+    if (SupportsPosixSpecialFiles()) {
+        cases.push_back({"a link as the source", source, folder_.MakeSymlink("src/link.bin", "app.bin"), true});
+        cases.push_back({"a link as the image path", folder_.MakeSymlink("out/Image.bin", source), source, true});
+    }
+#ifdef _WIN32
+    // The system's names are case-insensitive.
+    std::string upper = source;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    cases.push_back({"the same name in capitals", upper, source, true});
+#endif
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::vector<SourceItem> items = {{folder_.Path("src"), SourceKind::Directory},
+                                               {test.sourcePath, SourceKind::File}};
+        const GenerateRequest request = test.collected ? CollectingRequest(test.imagePath, "1.2.3.4", items)
+                                                       : Request(test.imagePath, "1.2.3.4", {items[1]});
+        const Status status = GenerateImage(request);
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.facts().kind, zandrel::FailureKind::ImageIsSource);
+        EXPECT_EQ(status.facts().subject, test.sourcePath);
+        EXPECT_THAT(status.message(), HasSubstr("the image path \"" + test.imagePath + "\" names the source file \"" +
+                                                test.sourcePath + "\""));
+        EXPECT_EQ(ReadBytes(source), "the source and the image");
+        EXPECT_FALSE(PathExists(test.imagePath + kTemporarySuffix));
+        EXPECT_FALSE(PathExists(source + kTemporarySuffix));
+    }
 }
 
 TEST_F(FailedRunTest, SourceItemNamingTheTemporaryFileIsRefused) {
@@ -425,6 +612,38 @@ TEST_F(FailedRunTest, SourceItemNamingTheTemporaryFileIsRefused) {
         ExpectFailureLeavingNoTrace(CollectingRequest(ImagePath(), "1.2.3.4", {{TempPath(), SourceKind::File}}),
                                     "is the payload archive being written");
     }
+}
+
+// A leftover the run cannot remove (another user's, in a sticky folder)
+// fails the run, naming it; neither it nor the image is touched.
+TEST_F(FailedRunTest, LeftoverThatCannotBeRemovedFailsTheRunNamingIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "holds the leftover with POSIX permission bits or a bind mount";
+#else
+    folder_.WriteFile("out/UserApp.bin", "the image that stands");
+    const std::string leftover = folder_.WriteFile("out/UserApp.bintmp~", "someone else's");
+    MountGuard mounted;
+    std::string reason;
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(leftover.c_str(), 0), 0);
+        reason = "cannot open the leftover temporary file \"" + TempPath() + "\": Permission denied";
+    } else {
+        // Root opens and removes anything; a mount point cannot be removed.
+        const std::string held = folder_.WriteFile("held", "someone else's");
+        if (::mount(held.c_str(), leftover.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            GTEST_SKIP() << "cannot bind-mount over the leftover here: " << std::strerror(errno);
+        }
+        mounted.path = leftover;
+        reason = "cannot remove the leftover temporary file \"" + TempPath() + "\": " + std::strerror(EBUSY);
+    }
+    const Status status = GenerateImage(Request(ImagePath(), "1.2.3.4", Tree()));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.facts().kind, zandrel::FailureKind::LeftoverTemporary);
+    EXPECT_THAT(status.message(), HasSubstr(reason));
+    EXPECT_EQ(ReadBytes(ImagePath()), "the image that stands");
+    ::chmod(leftover.c_str(), 0644);
+    EXPECT_EQ(ReadBytes(leftover), "someone else's");
+#endif
 }
 
 TEST_F(FailedRunTest, ExistingImageInAFolderWithoutWriteAccessSaysWhy) {

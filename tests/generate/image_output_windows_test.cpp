@@ -113,12 +113,36 @@ TEST_F(ImageOutputWindowsTest, SecondRunFailsWhileTheFirstHoldsTheImagePath) {
     EXPECT_EQ(ReadBytes(Image()), "the older image");
     ASSERT_TRUE(first.Abandon().ok());
 
-    // A leftover that nobody holds is taken over.
+    // A leftover that nobody holds is removed and the run writes a file of its own.
     Write(Temporary(), "left over by a run that crashed");
     const Status next = GenerateImage(Request());
     ASSERT_TRUE(next.ok()) << next.message();
     EXPECT_TRUE(InspectBytes(ReadBytes(Image())).sound());
     EXPECT_FALSE(PathExists(Temporary()));
+}
+
+// A leftover the run cannot remove, as another program's or a read-only
+// one, fails the run, naming it; neither it nor the image is touched.
+TEST_F(ImageOutputWindowsTest, LeftoverThatCannotBeRemovedFailsTheRunNamingIt) {
+    Write(Image(), "the older image");
+    Write(Temporary(), "someone else's");
+    {
+        const Handle held{
+            CreateFileA(Temporary().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
+        ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
+        const Status status = GenerateImage(Request());
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.facts().kind, zandrel::FailureKind::LeftoverTemporary);
+        EXPECT_THAT(status.message(), HasSubstr("cannot open the leftover temporary file \"" + Temporary() + "\": "));
+    }
+    ASSERT_TRUE(SetFileAttributesA(Temporary().c_str(), FILE_ATTRIBUTE_READONLY));
+    const Status status = GenerateImage(Request());
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.facts().kind, zandrel::FailureKind::LeftoverTemporary);
+    EXPECT_THAT(status.message(), HasSubstr("cannot remove the leftover temporary file \"" + Temporary() + "\": "));
+    SetFileAttributesA(Temporary().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadBytes(Temporary()), "someone else's");
+    EXPECT_EQ(ReadBytes(Image()), "the older image");
 }
 
 // A symbolic link's reparse data as FSCTL_GET_REPARSE_POINT gives it:

@@ -326,16 +326,35 @@ TEST_F(SourceWalkTest, DefaultBoundLeavesRoomForTheVersionEntryWithinThePayloadL
     EXPECT_EQ(WalkOptions{}.maxEntries + 1, kPayloadLimits.maxEntries);
 }
 
-TEST_F(SourceWalkTest, ExcludedFileIsNeverRecordedWhateverItsName) {
+// The run's temporary file and the image it replaces: neither is recorded
+// from a folder, whatever its name and also through a link; the image as a
+// file item stops the walk, naming the item.
+TEST_F(SourceWalkTest, ExcludedFileAndImageAreNeverRecordedWhateverTheirNames) {
     temp_.WriteFile("pkg/a.txt", "a");
-    const std::string excluded = temp_.WriteFile("pkg/UserApp.bintmp~", "left over");
+    const std::string temporary = temp_.WriteFile("pkg/UserApp.bintmp~", "left over");
+    const std::string image = temp_.WriteFile("pkg/sub/Image.bin", "older image");
     temp_.WriteFile("pkg/sub/b.txt", "b");
+    if (SupportsPosixSpecialFiles()) {
+        temp_.MakeSymlink("pkg/temporary-link", "UserApp.bintmp~");
+        temp_.MakeSymlink("pkg/image-link", "sub/Image.bin");
+    }
     WalkOptions options;
-    options.excludedFile = FileIdOfPath(excluded);
+    options.excludedFile = FileIdOfPath(temporary);
+    options.imageFile = FileIdOfPath(image);
     ASSERT_TRUE(options.excludedFile.has_value());
+    ASSERT_TRUE(options.imageFile.has_value());
     std::vector<SourceEntry> entries;
     ASSERT_TRUE(AppendSourceEntries({{temp_.Path("pkg"), SourceKind::Directory}}, entries, options).ok());
     EXPECT_THAT(ArchiveNames(entries), UnorderedElementsAre("pkg/a.txt", "pkg/sub/b.txt"));
+
+    entries.clear();
+    const std::string other = temp_.WriteFile("other.txt", "o");
+    const Status refused = AppendSourceEntries(
+        {{other, SourceKind::File}, {image, SourceKind::File}, {other, SourceKind::File}}, entries, options);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.facts().kind, zandrel::FailureKind::ImageIsSource);
+    EXPECT_EQ(refused.facts().subject, image);
+    EXPECT_EQ(entries.size(), 1u);
 }
 
 }  // namespace

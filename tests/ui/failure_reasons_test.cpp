@@ -22,7 +22,7 @@ namespace {
 
 // The last of the kinds. The catalog's switch has no default, so the
 // compiler already names a kind without a sentence.
-constexpr FailureKind kLastKind = FailureKind::EntryBelowFile;
+constexpr FailureKind kLastKind = FailureKind::LeftoverTemporary;
 
 // Every kind reads as a Chinese sentence of its own.
 TEST(FailureReasonsTest, EveryKindHasASentenceOfItsOwn) {
@@ -63,6 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "文件 \"/a/b.dat\" 在打包时变小了：添加时有 4096 字节，只读到 100 字节"},
                     ReasonCase{{FailureKind::PathTooLong, "/x", "", {300, 251}},
                                "路径 \"/x\" 长 300 字节，最多只能 251 字节（临时文件还要在它后面加上 \"tmp~\"）"},
+                    ReasonCase{{FailureKind::ImageIsSource, "/src/app.bin"},
+                               "镜像路径指向源文件 \"/src/app.bin\"，生成镜像会覆盖它"},
+                    ReasonCase{{FailureKind::LeftoverTemporary, "/tmp/UserApp.bintmp~", "Operation not permitted"},
+                               "无法删除上次任务留下的临时文件 \"/tmp/UserApp.bintmp~\"：Operation not permitted"},
                     // Placeholders inside the path stay as they are.
                     ReasonCase{{FailureKind::OpenFile, "/a/{path}{0}", "Is a directory"},
                                "无法打开文件 \"/a/{path}{0}\"：Is a directory"},

@@ -279,7 +279,8 @@ enum class Failure {
     FolderRemoved,
     ImageHeld,
     ImageIsAFolder,
-    ImageReadOnly
+    ImageReadOnly,
+    ImageIsSource
 };
 
 struct FailureCase {
@@ -333,6 +334,7 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
     fs::path item = readme;
     if (c.situation == Failure::DanglingLink) item = dangling;
     if (c.situation == Failure::FileIsAFolder) item = m_root / "src" / "pkg";
+    if (c.situation == Failure::ImageIsSource) item = image;
     // A folder other than the file item, whose walk would otherwise need a
     // folder where that item's entry is.
     const fs::path folder =
@@ -340,7 +342,7 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
     fs::path named = item;
     if (c.situation == Failure::FolderRemoved) named = folder;
     if (c.situation == Failure::ImageHeld || c.situation == Failure::ImageIsAFolder ||
-        c.situation == Failure::ImageReadOnly) {
+        c.situation == Failure::ImageReadOnly || c.situation == Failure::ImageIsSource) {
         named = image;
     }
 
@@ -393,6 +395,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"folder_removed_after_it_was_added", Failure::FolderRemoved, "无法读取文件夹 ",
                     "：找不到该文件或文件夹"},
         FailureCase{"another_run_holds_the_image_path", Failure::ImageHeld, "另一个任务正在写入镜像 ", ""},
+        FailureCase{"image_path_names_a_source_file", Failure::ImageIsSource, "镜像路径指向源文件 ",
+                    "，生成镜像会覆盖它"},
 #ifdef _WIN32
         FailureCase{"image_path_is_a_folder", Failure::ImageIsAFolder, "镜像路径 ", " 不是文件"},
         FailureCase{"image_is_read_only", Failure::ImageReadOnly, "无法写入镜像文件 ", "：文件是只读的"}
