@@ -76,8 +76,8 @@ Status LeftoverFailure(const std::string& doing, const std::string& path, int er
 
 // Removes what an earlier run left at the temporary path, unless a live run
 // holds it. Only the name goes: the file may be a hard link to the image or
-// to any other file, or another user's, so it is opened for reading at
-// most and never written. Ok means the path is worth another try.
+// to any other file, or another user's, so it is never written. Ok means
+// the path is worth another try.
 Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
     struct stat named;
     if (::lstat(path.c_str(), &named) != 0) {
@@ -90,7 +90,13 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
     zandrel::FileHandle leftover;
     if (S_ISREG(named.st_mode)) {
         // O_NONBLOCK: should a FIFO have taken its place, the open must not wait for a writer.
-        leftover = zandrel::FileHandle(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        // Opened for writing where allowed, though never written: NFS grants
+        // an exclusive lock only on such a file.
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        leftover = zandrel::FileHandle(::open(path.c_str(), O_RDWR | kFlags));
+        if (!leftover.valid() && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
+            leftover = zandrel::FileHandle(::open(path.c_str(), O_RDONLY | kFlags));
+        }
         if (!leftover.valid()) {
             if (errno == ENOENT || errno == ELOOP) return Status::Ok();  // replaced meanwhile
             return LeftoverFailure("open", path, errno);
