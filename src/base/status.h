@@ -10,7 +10,7 @@ namespace zandrel {
 
 // What went wrong, as a value the user interface can put in its own words.
 // The core keeps its English message beside it for the command-line tool.
-// CloseFile stays the last kind: the catalog's test counts up to it.
+// New kinds go at the end: the catalog's test counts up to the last.
 enum class FailureKind {
     Other,               // only the message says what happened
     NoImagePath,         // no pieces
@@ -40,6 +40,8 @@ enum class FailureKind {
     ReplaceImage,        // subject: the image file; system text
     RemoveTemporary,     // subject: the temporary file; system text
     CloseFile,           // subject: the file; system text
+    FileChanged,         // subject: the file written to while it was read
+    TooManyFolderVisits, // subject: the folder where the walk stopped; figures: the limit
 };
 
 // Where an error code comes from. A Windows program meets both: the C
