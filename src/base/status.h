@@ -45,6 +45,8 @@ enum class FailureKind {
     EntryBelowFile,      // subject: the source that is the file; other: the source below it; name: the file's entry
     ImageIsSource,       // subject: the source file the image path names
     LeftoverTemporary,   // subject: what an earlier run left at the temporary path; system text
+    FileChanged,         // subject: the file written to while it was read
+    TooManyFolderVisits, // subject: the folder where the walk stopped; figures: the limit
 };
 
 // Where an error code comes from. A Windows program meets both: the C

@@ -191,8 +191,8 @@ public:
 
 private:
     // Streams the file into its entry and makes sure it delivers exactly the
-    // size its header announced: libarchive would pad a short entry with zeros
-    // and cut a long one without a word.
+    // size its header announced (libarchive would pad a short entry with zeros
+    // and cut a long one without a word) and was not written to meanwhile.
     Status FileData(const std::string& path, std::int64_t headerSize) {
         SourceFile file;
         if (Status opened = file.Open(path); !opened.ok()) return opened;
@@ -219,7 +219,8 @@ private:
                                        " bytes, but only " + std::to_string(total) + " could be read",
                                    {FailureKind::FileShrank, path, {}, {headerSize, total}});
         }
-        return Status::Ok();
+        // A write of the same length, which the count cannot see.
+        return file.CheckUnchanged();
     }
 
     OutputSink& sink_;

@@ -22,11 +22,12 @@ struct PayloadOutput {
 // Writes the gzip ustar payload archive at `tempPath`, creating or emptying
 // the file: "./user_ver" holding `versionText` first, then one entry per
 // record in list order. Any failure (the archive file, libarchive, a source
-// file that cannot be sized, opened or read or that changed size, a name
-// ustar cannot hold, a payload beyond kPayloadLimits) is reported with the
-// file and the reason. Before anything is written it refuses, naming the
-// sources, entries that would unpack onto one another or onto "./user_ver"
-// (EntryPathIndex): the same path twice, or a file where another needs a folder. The archive is complete only on success; after a
+// file that cannot be sized, opened or read or that was written to while it
+// was read, a name ustar cannot hold, a payload beyond kPayloadLimits) is
+// reported with the file and the reason. Before anything is written it
+// refuses, naming the sources, entries that would unpack onto one another or
+// onto "./user_ver" (EntryPathIndex): the same path twice, or a file where
+// another needs a folder. The archive is complete only on success; after a
 // failure a partial file may remain at `tempPath` for the caller to remove.
 // A record of kind Directory gives a folder entry without data; every other
 // record must name a regular file, and never the archive file itself. A

@@ -23,13 +23,30 @@ public:
     SourceFile& operator=(const SourceFile&) = delete;
 
     // Opens `path` for reading; fails unless it is a regular file, also when
-    // it was swapped for something else after its size was taken.
+    // it was swapped for something else after its size was taken. Notes the
+    // file's size and times before anything is read.
     zandrel::Status Open(const std::string& path);
 
     // Reads up to `capacity` bytes into `buffer`; `count` is 0 at the end.
     zandrel::Status Read(char* buffer, std::size_t capacity, std::size_t& count);
 
+    // Fails, naming the file, when its size, modification time or change
+    // time is not what Open noted: it was written to while it was read, so
+    // what was read may be part old, part new, even at the same size. Called
+    // after the last read.
+    zandrel::Status CheckUnchanged() const;
+
+    // What tells a file written to from one left alone, in the system's own units.
+    struct State {
+        std::int64_t size = 0;
+        std::int64_t modified = 0;
+        std::int64_t changed = 0;  // Linux: status change (ctime); Windows: ChangeTime, 0 where none is kept
+    };
+
 private:
+    zandrel::Status ReadState(State& state) const;
+
     zandrel::FileHandle file_;
     std::string path_;
+    State opened_;
 };

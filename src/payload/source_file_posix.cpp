@@ -27,6 +27,14 @@ Status NotRegular(const std::string& path, mode_t mode) {
                            {zandrel::FailureKind::NotRegularFile, path});
 }
 
+std::int64_t Nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+SourceFile::State StateOf(const struct stat& st) {
+    return {static_cast<std::int64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
 }  // namespace
 
 Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
@@ -59,6 +67,14 @@ Status SourceFile::Open(const std::string& path) {
         return FileFailure(zandrel::FailureKind::ReadFile, "read the size of", path, errno);
     }
     if (!S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
+    opened_ = StateOf(st);
+    return Status::Ok();
+}
+
+Status SourceFile::ReadState(State& state) const {
+    struct stat st;
+    if (fstat(file_.get(), &st) != 0) return FileFailure(zandrel::FailureKind::ReadFile, "read the size of", path_, errno);
+    state = StateOf(st);
     return Status::Ok();
 }
 

@@ -137,6 +137,23 @@ Status SourceFile::Open(const std::string& path) {
     }
     file.Release();
     file_ = zandrel::FileHandle(descriptor);
+    return ReadState(opened_);
+}
+
+Status SourceFile::ReadState(State& state) const {
+    if (!file_.valid()) {
+        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "read the size of", path_,
+                                    zandrel::ErrnoError(EBADF));
+    }
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file_.get()));
+    // The last write time alone can be set back; ChangeTime cannot, where
+    // the file system keeps one.
+    FILE_BASIC_INFO times;
+    LARGE_INTEGER size;
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times) || !GetFileSizeEx(handle, &size)) {
+        return SystemFailure(zandrel::FailureKind::ReadFile, "read the size of", path_, GetLastError());
+    }
+    state = {size.QuadPart, times.LastWriteTime.QuadPart, times.ChangeTime.QuadPart};
     return Status::Ok();
 }
 

@@ -1,7 +1,11 @@
 #include "payload/source_walk.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <set>
+#include <utility>
 
+#include "base/text.h"
 #include "payload/directory_listing.h"
 #include "payload/path_separator.h"
 
@@ -18,6 +22,18 @@ Status TooManyEntries(const std::string& where, const std::string& path, const W
         "stopped at " + where + ": the sources hold more than " + std::to_string(options.maxEntries) +
             " files, more than one image can hold",
         {zandrel::FailureKind::TooManyFiles, path, {}, {static_cast<std::int64_t>(options.maxEntries), 0}});
+}
+
+Status TooManyRepeatedFolders(const std::string& folderPath, const WalkOptions& options) {
+    return Status::Failure("stopped at the folder " + zandrel::Quoted(folderPath) +
+                               ": the walk has entered folders it had walked already " +
+                               std::to_string(options.maxRepeatedFolderVisits) +
+                               " times; links that lead into the same folders again and again can make a tree "
+                               "look endless",
+                           {zandrel::FailureKind::TooManyFolderVisits,
+                            folderPath,
+                            {},
+                            {static_cast<std::int64_t>(options.maxRepeatedFolderVisits), 0}});
 }
 
 // The inode from the listing settles most entries without another system
@@ -43,6 +59,14 @@ public:
         if (Status opened = listing.Open(folderPath); !opened.ok()) return opened;
         if (std::find(activeFolders_.begin(), activeFolders_.end(), listing.id()) != activeFolders_.end()) {
             return Status::Ok();
+        }
+        // A folder reached again through another link is walked again under
+        // that name, as the operator may mean it; only how often is bounded.
+        if (!enteredFolders_.insert({listing.id().device, listing.id().inode}).second) {
+            if (repeatedVisits_ >= options_.maxRepeatedFolderVisits) {
+                return TooManyRepeatedFolders(folderPath, options_);
+            }
+            ++repeatedVisits_;
         }
         activeFolders_.push_back(listing.id());
 
@@ -76,6 +100,8 @@ private:
     std::vector<SourceEntry>& entries_;
     const WalkOptions& options_;
     std::vector<FileId> activeFolders_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> enteredFolders_;
+    std::size_t repeatedVisits_ = 0;
 };
 
 }  // namespace
@@ -94,12 +120,13 @@ Status ExpandDirectory(const std::string& folderPath, const std::string& prefix,
 
 Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<SourceEntry>& entries,
                            const WalkOptions& options) {
+    // One walk for all items: a folder entered for one is known to the next.
+    Walk walk(entries, options);
     for (const SourceItem& item : items) {
         std::string name = BaseName(item.path);
         if (item.kind == SourceKind::Directory) {
-            if (Status expanded = ExpandDirectory(item.path, name, entries, options); !expanded.ok()) {
-                return expanded;
-            }
+            if (item.path.empty()) continue;
+            if (Status expanded = walk.Folder(item.path, name); !expanded.ok()) return expanded;
         } else {
             // An item is never left out: one naming the run's own temporary
             // file is refused when the payload is written, the image now.

@@ -80,6 +80,10 @@ std::string_view Sentence(FailureKind kind) {
         return "镜像路径指向源文件 \"{path}\"，生成镜像会覆盖它";
     case FailureKind::LeftoverTemporary:
         return "无法删除上次任务留下的临时文件 \"{path}\"";
+    case FailureKind::FileChanged:
+        return "文件 \"{path}\" 在打包时被修改了，读到的内容可能新旧混杂";
+    case FailureKind::TooManyFolderVisits:
+        return "重复进入已走过的文件夹超过 {0} 次，可能是链接反复指向同一些文件夹（停在 \"{path}\"）";
     }
     return "出现错误";
 }

@@ -19,11 +19,13 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive_reader.h"
 #include "gzip_stream.h"
 #include "base/file_handle.h"
+#include "file_change.h"
 #include "payload/source_walk.h"
 #include "temp_folder.h"
 
@@ -355,6 +357,57 @@ const FailureCase kFailureCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SourceFiles, PayloadArchiveFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return info.param.label; });
+
+// Runs an action once, where the first chunk of file data has been packed.
+class ActAfterFirstChunk : public PackProgress {
+public:
+    explicit ActAfterFirstChunk(std::function<void(std::uint64_t)> action) : action_(std::move(action)) {}
+    void Started(std::uint64_t) override {}
+    void Packing(const std::string&) override {}
+    void Packed(std::uint64_t packedBytes) override {
+        if (action_) std::exchange(action_, nullptr)(packedBytes);
+    }
+    bool StopRequested() override { return false; }
+
+private:
+    std::function<void(std::uint64_t)> action_;
+};
+
+// A file written over at its own length while it is read would give an
+// entry of the old head and the new tail, which was never on disk, of
+// exactly the size its header gives. Its times tell, also when the writer
+// sets the modification time back.
+TEST_F(PayloadArchiveTest, FileWrittenOverWhileReadFailsNamingIt) {
+    struct Case {
+        const char* label;
+        bool modificationTimeSetBack;
+    };
+    for (const Case c : {Case{"modification time an hour later", false}, Case{"modification time set back", true}}) {
+        SCOPED_TRACE(c.label);
+        const std::string old = PatternBytes(100000, 1);
+        const std::string fresh = PatternBytes(old.size(), 2);
+        const std::string file = temp_.WriteFile("data.bin", old);
+        // An hour after the old time, past any clock's granularity, or the old time itself.
+        const std::int64_t modified =
+            TimesOf(file).modified + (c.modificationTimeSetBack ? 0 : 3600 * kFileTimeUnitsPerSecond);
+        // Else the write could carry the very change time the file has.
+        WaitUntilChangesShow(file, temp_.Path("probe"));
+        ActAfterFirstChunk progress([&](std::uint64_t packed) {
+            ASSERT_LT(packed, old.size());  // the write lands in the middle of the read
+            OverwriteInPlace(file, fresh, modified);
+        });
+
+        zandrel::FileHandle out = zandrel::FileHandle::CreateForWriting(ArchivePath().c_str());
+        ASSERT_TRUE(out.valid());
+        const Status status = WritePayloadArchive(PayloadOutput{out.get(), ArchivePath(), 1, &progress}, "1.2.3.4",
+                                                  {{file, "data.bin", SourceKind::File}});
+        ASSERT_FALSE(status.ok());
+        EXPECT_THAT(status.message(), HasSubstr("\"" + file + "\" changed while it was being packed"));
+        EXPECT_EQ(status.facts().kind, zandrel::FailureKind::FileChanged);
+        EXPECT_EQ(status.facts().subject, file);
+        EXPECT_EQ(TimesOf(file).modified, modified);
+    }
+}
 
 // libarchive's refusal of a name ustar cannot hold keeps the errno value it
 // came with, by which the dialog says the cause in its own words.

@@ -9,6 +9,7 @@
 #endif
 
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
+using ::testing::UnorderedElementsAreArray;
 
 using Record = std::pair<std::string, std::string>;  // sourcePath, archiveName
 
@@ -320,6 +322,56 @@ TEST_F(SourceWalkTest, WalkStopsOnceItsFilesCanNoLongerFitAnImage) {
         {{file, SourceKind::File}, {file, SourceKind::File}, {file, SourceKind::File}}, entries, options);
     EXPECT_THAT(items.message(), HasSubstr("stopped at \"" + file + "\""));
     EXPECT_EQ(entries.size(), 2u);
+}
+
+// Links that fan out with no file anywhere: 2^40 paths and not one record,
+// so only the bound on folders entered again ends the walk.
+TEST_F(SourceWalkTest, LinkGraphWithoutFilesEndsAtTheBoundOnRepeatedFolders) {
+    SKIP_WITHOUT_POSIX_SPECIAL_FILES();
+    const std::string top = LinkLadder(temp_, 40, 0);
+    std::vector<SourceEntry> entries;
+    const Status status = AppendSourceEntries({{top, SourceKind::Directory}}, entries);
+    ASSERT_FALSE(status.ok());
+    EXPECT_THAT(status.message(), HasSubstr("stopped at the folder \"" + top + kPathSeparator));
+    EXPECT_THAT(status.message(), HasSubstr("the walk has entered folders it had walked already " +
+                                            std::to_string(kMaxRepeatedFolderVisits) + " times"));
+    EXPECT_EQ(status.facts().kind, zandrel::FailureKind::TooManyFolderVisits);
+    EXPECT_EQ(status.facts().figures[0], static_cast<std::int64_t>(kMaxRepeatedFolderVisits));
+    EXPECT_THAT(entries, IsEmpty());
+}
+
+// Every entry into a folder entered before counts, over all items; below
+// the bound a folder reached through two links is still walked under both names.
+TEST_F(SourceWalkTest, EveryRepeatedFolderVisitCountsOverAllItems) {
+    SKIP_WITHOUT_POSIX_SPECIAL_FILES();
+    // 4 folders, entered 1 + 2 + 4 + 8 times: 11 times again; 8 paths to the file.
+    const std::string top = LinkLadder(temp_, 3, 1);
+    std::vector<std::string> names;
+    for (const char* path : {"a/a/a", "a/a/b", "a/b/a", "a/b/b", "b/a/a", "b/a/b", "b/b/a", "b/b/b"}) {
+        names.push_back(std::string("l2/") + path + "/f0");
+    }
+    struct Case {
+        std::size_t items;
+        std::size_t bound;
+        bool fits;
+    };
+    for (const Case c : {Case{1, 11, true}, Case{1, 10, false}, Case{2, 26, true}, Case{2, 25, false}}) {
+        SCOPED_TRACE(std::to_string(c.items) + " items, bound " + std::to_string(c.bound));
+        WalkOptions options;
+        options.maxRepeatedFolderVisits = c.bound;
+        std::vector<SourceEntry> entries;
+        const Status status =
+            AppendSourceEntries(std::vector<SourceItem>(c.items, {top, SourceKind::Directory}), entries, options);
+        if (c.fits) {
+            ASSERT_TRUE(status.ok()) << status.message();
+            std::vector<std::string> expected;
+            for (std::size_t i = 0; i < c.items; ++i) expected.insert(expected.end(), names.begin(), names.end());
+            EXPECT_THAT(ArchiveNames(entries), UnorderedElementsAreArray(expected));
+        } else {
+            EXPECT_EQ(status.facts().kind, zandrel::FailureKind::TooManyFolderVisits) << status.message();
+            EXPECT_EQ(entries.size(), 8 * c.items - 1);  // the last file's folder is the one not entered
+        }
+    }
 }
 
 TEST_F(SourceWalkTest, DefaultBoundLeavesRoomForTheVersionEntryWithinThePayloadLimits) {

@@ -22,7 +22,7 @@ namespace {
 
 // The last of the kinds. The catalog's switch has no default, so the
 // compiler already names a kind without a sentence.
-constexpr FailureKind kLastKind = FailureKind::LeftoverTemporary;
+constexpr FailureKind kLastKind = FailureKind::TooManyFolderVisits;
 
 // Every kind reads as a Chinese sentence of its own.
 TEST(FailureReasonsTest, EveryKindHasASentenceOfItsOwn) {
@@ -61,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "镜像路径 \"/tmp/UserApp.bin\" 不是文件"},
                     ReasonCase{{FailureKind::FileShrank, "/a/b.dat", "", {4096, 100}},
                                "文件 \"/a/b.dat\" 在打包时变小了：添加时有 4096 字节，只读到 100 字节"},
+                    ReasonCase{{FailureKind::FileChanged, "/a/b.dat"},
+                               "文件 \"/a/b.dat\" 在打包时被修改了，读到的内容可能新旧混杂"},
+                    ReasonCase{{FailureKind::TooManyFolderVisits, "/a/l3", "", {10000, 0}},
+                               "重复进入已走过的文件夹超过 10000 次，可能是链接反复指向同一些文件夹（停在 \"/a/l3\"）"},
                     ReasonCase{{FailureKind::PathTooLong, "/x", "", {300, 251}},
                                "路径 \"/x\" 长 300 字节，最多只能 251 字节（临时文件还要在它后面加上 \"tmp~\"）"},
                     ReasonCase{{FailureKind::ImageIsSource, "/src/app.bin"},
