@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 #include <streambuf>
+#include <string>
 
 #include "base/windows_error.h"
 #include "base/windows_text.h"
@@ -105,7 +106,8 @@ private:
     HANDLE m_console;
 };
 
-// Bytes as they are to a file or a pipe.
+// Text to a file or a pipe, lines ending in CR LF as the C runtime's text
+// mode wrote them, which scripts reading the output may rely on.
 class FileBuffer final : public OutputBuffer {
 public:
     explicit FileBuffer(HANDLE file) : m_file(file) {}
@@ -115,11 +117,17 @@ public:
 
 protected:
     std::size_t Write(const char* bytes, std::size_t size) override {
+        std::string text;
+        text.reserve(size + size / 16);
+        for (std::size_t i = 0; i < size; ++i) {
+            if (bytes[i] == '\n') text.push_back('\r');
+            text.push_back(bytes[i]);
+        }
         std::size_t at = 0;
-        while (at < size) {
+        while (at < text.size()) {
             DWORD done = 0;
-            const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - at, 1u << 30));
-            if (!WriteFile(m_file, bytes + at, piece, &done, nullptr)) {
+            const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, 1u << 30));
+            if (!WriteFile(m_file, text.data() + at, piece, &done, nullptr)) {
                 Fail();
                 break;
             }
