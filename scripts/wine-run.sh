@@ -122,4 +122,20 @@ if [ "$x_server" = 1 ]; then
   [ $status -eq 0 ] || echo "wine-run.sh: $program ended with status $status" >&2
   exit $status
 fi
-exec "$wine64" "$@"
+# A program that starts just as the prefix's wineserver exits after the
+# last one fails before it runs ("wine client error: ... Connection reset by
+# peer"): it gets one more try. Standard error still streams; a copy of it
+# tells that case from the program's own failures.
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+for attempt in 1 2; do
+  set +e
+  { "$wine64" "$@" 2>&1 1>&3 3>&- | tee "$err" >&2 3>&-; } 3>&1
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ $status -eq 0 ] || [ $attempt -eq 2 ] || ! grep -q 'wine client error' "$err"; then
+    break
+  fi
+  echo "wine-run.sh: $(basename "$1") could not reach the wine server; starting it once more" >&2
+done
+exit $status
