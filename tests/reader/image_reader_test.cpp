@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "reader/image_bytes.h"
@@ -164,6 +165,20 @@ struct PayloadCase {
     std::string_view detailOf{};  // this check, or the first failing one when empty
 };
 
+// Each payload, sealed into an otherwise sound image, fails exactly its checks.
+void ExpectVerdicts(std::span<const PayloadCase> cases) {
+    for (const PayloadCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        const ImageReport report = InspectBytes(SealImage(test.payload, kVersion));
+        const Names failing = UnpassedCheckNames(report);
+        EXPECT_THAT(failing, ElementsAreArray(test.failing));
+        if (!failing.empty()) {
+            const std::string_view detailOf = test.detailOf.empty() ? failing.front() : test.detailOf;
+            EXPECT_THAT(report.Find(detailOf)->detail, HasSubstr(test.detail));
+        }
+    }
+}
+
 TEST(ImageReaderTest, PayloadProblemsHaveTheirOwnVerdict) {
     const std::vector<MemberSpec> versionFirst{{"./user_ver", "1.2.3.4"}, {"a", "x"}};
     const std::string whole = MakePayload("1.2.3.4", {{"big", PatternBytes(100000)}});
@@ -195,16 +210,7 @@ TEST(ImageReaderTest, PayloadProblemsHaveTheirOwnVerdict) {
           "version numbers"},
          "Unrecognized archive format"},
     };
-    for (const PayloadCase& test : cases) {
-        SCOPED_TRACE(test.what);
-        const ImageReport report = InspectBytes(SealImage(test.payload, kVersion));
-        const Names failing = UnpassedCheckNames(report);
-        EXPECT_THAT(failing, ElementsAreArray(test.failing));
-        if (!failing.empty()) {
-            const std::string_view detailOf = test.detailOf.empty() ? failing.front() : test.detailOf;
-            EXPECT_THAT(report.Find(detailOf)->detail, HasSubstr(test.detail));
-        }
-    }
+    ExpectVerdicts(cases);
 }
 
 // The payload with one field of its gzip trailer, CRC-32 at 0 or length at
@@ -455,16 +461,7 @@ TEST(ImageReaderTest, TarOdditiesFailANamedCheck) {
         {"bytes in the second end block", GzipWithHeader(tar.substr(0, 2560) + std::string(512, 'h'), plain),
          {"end of archive"}, "the two blocks that end the archive at tar offset 2048 are not all zero"},
     };
-    for (const PayloadCase& test : cases) {
-        SCOPED_TRACE(test.what);
-        const ImageReport report = InspectBytes(SealImage(test.payload, kVersion));
-        const Names failing = UnpassedCheckNames(report);
-        EXPECT_THAT(failing, ElementsAreArray(test.failing));
-        if (!failing.empty()) {
-            const std::string_view detailOf = test.detailOf.empty() ? failing.front() : test.detailOf;
-            EXPECT_THAT(report.Find(detailOf)->detail, HasSubstr(test.detail));
-        }
-    }
+    ExpectVerdicts(cases);
     const ImageReport sound = InspectBytes(SealImage(GzipWithHeader(tar, plain), kVersion));
     EXPECT_TRUE(sound.sound()) << ::testing::PrintToString(UnpassedCheckNames(sound));
     EXPECT_EQ(sound.Find(kCheckArchiveEnd)->detail, "two zero blocks, nothing after them");
