@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 
 #ifdef _WIN32
 #include "base/windows_error.h"
@@ -19,6 +20,14 @@ using zandrel::Status;
 using zandrel::SystemError;
 
 namespace {
+
+// Facts of a clash between entries: the source, the other source, the entry.
+FailureFacts EntryFacts(FailureKind kind, std::string path, std::string other, std::string name) {
+    FailureFacts facts{kind, std::move(path)};
+    facts.other = std::move(other);
+    facts.entryName = std::move(name);
+    return facts;
+}
 
 // The last of the kinds. The catalog's switch has no default, so the
 // compiler already names a kind without a sentence.
@@ -74,33 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                     // Placeholders inside the path stay as they are.
                     ReasonCase{{FailureKind::OpenFile, "/a/{path}{0}", "Is a directory"},
                                "无法打开文件 \"/a/{path}{0}\"：Is a directory"},
-                    ReasonCase{[] {
-                                   FailureFacts facts{FailureKind::VersionEntryClash, "D:\\old\\user_ver"};
-                                   facts.entryName = "user_ver";
-                                   return facts;
-                               }(),
+                    ReasonCase{EntryFacts(FailureKind::VersionEntryClash, "D:\\old\\user_ver", "", "user_ver"),
                                "\"D:\\old\\user_ver\" 在镜像中名为 \"user_ver\"，与版本文件 \"./user_ver\" 冲突"},
-                    ReasonCase{[] {
-                                   FailureFacts facts{FailureKind::SameEntryPath, "/d1/a.txt"};
-                                   facts.other = "/d2/a.txt";
-                                   facts.entryName = "a.txt";
-                                   return facts;
-                               }(),
+                    ReasonCase{EntryFacts(FailureKind::SameEntryPath, "/d1/a.txt", "/d2/a.txt", "a.txt"),
                                "\"/d1/a.txt\" 和 \"/d2/a.txt\" 在镜像中都是 \"a.txt\"，解包后只会留下一个"},
-                    ReasonCase{[] {
-                                   FailureFacts facts{FailureKind::EntryBelowFile, "/x/cfg"};
-                                   facts.other = "/y/cfg/a";
-                                   facts.entryName = "cfg";
-                                   return facts;
-                               }(),
+                    ReasonCase{EntryFacts(FailureKind::EntryBelowFile, "/x/cfg", "/y/cfg/a", "cfg"),
                                "\"/x/cfg\" 在镜像中是文件 \"cfg\"，而 \"/y/cfg/a\" 要把它当作文件夹"},
                     // Placeholders inside the second path and the name stay as they are.
-                    ReasonCase{[] {
-                                   FailureFacts facts{FailureKind::SameEntryPath, "{other}"};
-                                   facts.other = "{name}";
-                                   facts.entryName = "{path}";
-                                   return facts;
-                               }(),
+                    ReasonCase{EntryFacts(FailureKind::SameEntryPath, "{other}", "{name}", "{path}"),
                                "\"{other}\" 和 \"{name}\" 在镜像中都是 \"{path}\"，解包后只会留下一个"},
                     // A failure of no known kind tells its own message.
                     ReasonCase{{FailureKind::Other, "", ""}, "出现错误：the English message"}));
