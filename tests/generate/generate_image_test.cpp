@@ -811,6 +811,19 @@ std::size_t ThreadCount() {
     for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
     return count;
 }
+
+// The thread count once every thread that has been joined is gone from
+// /proc: the kernel lists a joined thread until it has reaped it, which a
+// join does not wait for. Looks until the count falls to `expected`, or for
+// a generous while, then gives the count it last saw.
+std::size_t ThreadCountSettledAt(std::size_t expected) {
+    std::size_t count = ThreadCount();
+    for (int look = 0; count > expected && look < 100000; ++look) {
+        std::this_thread::yield();
+        count = ThreadCount();
+    }
+    return count;
+}
 #endif
 
 // Compressed on the calling thread alone, and on several.
@@ -866,7 +879,7 @@ TEST_P(ProgressTest, StopHalfWayLeavesTheOldImageAndNoTemporaryFile) {
         EXPECT_EQ(ReadBytes(ImagePath()), "the image that stands");
         EXPECT_FALSE(PathExists(TempPath()));
 #ifdef __linux__
-        EXPECT_EQ(ThreadCount(), threadsBefore);  // every compressing thread joined
+        EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);  // every compressing thread joined
 #endif
     }
 }
