@@ -32,6 +32,8 @@ public:
 
     // Writes all `size` bytes at the current position; 0, or the errno of the failure.
     int WriteAll(const void* data, std::size_t size);
+    // Moves the position to `offset` from the start; false with errno set.
+    bool SeekTo(std::uint64_t offset);
     // Reads up to `capacity` bytes at the current position: the count, 0 at
     // the end, -1 with errno set.
     std::int64_t Read(void* buffer, std::size_t capacity);

@@ -34,6 +34,10 @@ int FileHandle::WriteAll(const void* data, std::size_t size) {
     return 0;
 }
 
+bool FileHandle::SeekTo(std::uint64_t offset) {
+    return ::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
 std::int64_t FileHandle::Read(void* buffer, std::size_t capacity) {
     constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
     for (;;) {

@@ -63,6 +63,11 @@ int FileHandle::WriteAll(const void* data, std::size_t size) {
     return 0;
 }
 
+bool FileHandle::SeekTo(std::uint64_t offset) {
+    if (Closed(descriptor_)) return false;
+    return ::_lseeki64(descriptor_, static_cast<__int64>(offset), SEEK_SET) == static_cast<__int64>(offset);
+}
+
 std::int64_t FileHandle::Read(void* buffer, std::size_t capacity) {
     if (Closed(descriptor_)) return -1;
     return ::_read(descriptor_, buffer, static_cast<unsigned int>(std::min(capacity, kMaxChunk)));

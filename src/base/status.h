@@ -47,6 +47,7 @@ enum class FailureKind {
     LeftoverTemporary,   // subject: what an earlier run left at the temporary path; system text
     FileChanged,         // subject: the file written to while it was read
     TooManyFolderVisits, // subject: the folder where the walk stopped; figures: the limit
+    ImageTooLarge,       // subject: the image path; figures: the payload bytes reached, the image length limit
 };
 
 // Where an error code comes from. A Windows program meets both: the C

@@ -1,13 +1,11 @@
 #include "generate/generate_image.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
 #include <utility>
 
 #include "base/text.h"
 #include "image/byte_order.h"
-#include "image/image_writer.h"
+#include "image/image_stream.h"
 #include "payload/payload_archive.h"
 
 using zandrel::FailureKind;
@@ -21,9 +19,15 @@ constexpr std::size_t kTemporarySuffixLength = 4;  // "tmp~"
 constexpr std::size_t kMaxImagePathLength = kPayloadPathSize - 1 - kTemporarySuffixLength;
 static_assert(kMaxImagePathLength == 251);
 
-// The image writer's own reason, when it gave one, is what the operator reads.
-Status BuildFailure(const std::string& reason, const std::string& tempPath, const std::string& error) {
-    return Status::Failure(error.empty() ? reason : error, {FailureKind::BuildImage, tempPath, error});
+// The compressed payload passed what an image holds: said with how far it
+// got, before the bytes that would pass the limit are written.
+Status ImageTooLarge(const std::string& imagePath, const ImageStream& image, std::size_t pending) {
+    const std::int64_t reached = image.payloadLength() + static_cast<std::int64_t>(pending);
+    const std::int64_t limit = image.maxPayloadLength() + static_cast<std::int64_t>(kImageOverhead);
+    return Status::Failure("cannot write the image " + Quoted(imagePath) + ": the compressed payload reached " +
+                               std::to_string(reached) + " bytes, and an image holds at most " +
+                               std::to_string(limit) + " bytes, header and trailer included",
+                           {FailureKind::ImageTooLarge, imagePath, {}, {reached, limit}});
 }
 
 Status CheckPathLength(const std::string& path, const std::string& what) {
@@ -91,51 +95,39 @@ Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& 
         }
     }
     if (StopRequested(request)) return Status::Cancelled();
-    // The list is released as soon as the payload is written, before the image buffer is taken.
+
+    // The header's place, filled in once the payload is known.
+    const ImageStream::Header placeholder{};
+    if (Status reserved = output.Append(placeholder.data(), placeholder.size()); !reserved.ok()) return reserved;
+    ImageStream image(request.maxImageLength);
     summary.entryCount = request.entries.size();
-    const PayloadOutput payload{output.temporaryDescriptor(), tempPath, request.jobs, request.progress};
+    PayloadOutput payload{output.temporaryDescriptor(), tempPath, request.jobs, request.progress};
+    payload.beforeWrite = [&image, &request](const std::uint8_t* data, std::size_t length) {
+        if (image.Add(data, length)) return Status::Ok();
+        return ImageTooLarge(request.imagePath, image, length);
+    };
+    // The entry list is handed on, so it is released as soon as the payload is written.
     if (Status written = WritePayloadArchive(payload, request.versionText, std::move(request.entries));
         !written.ok()) {
         return written;
     }
+    const ImageStream::Trailer trailer = image.Close();
+    if (Status closed = output.Append(trailer.data(), trailer.size()); !closed.ok()) return closed;
 
-    std::string error;
-    const std::int32_t imageSize = ImageBufferSize(tempPath.c_str(), &error);
-    if (imageSize < 0) {
-        return BuildFailure("cannot measure the payload archive \"" + tempPath + "\"", tempPath, error);
-    }
-    // Default-initialised: BuildImage fills every byte, and a payload of up
-    // to 2 GiB should not be touched twice.
-    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(imageSize)]);
-    if (!buffer) {
-        return Status::Failure("cannot allocate " + std::to_string(imageSize) + " bytes for the image",
-                               {FailureKind::OutOfMemory, {}, {}, {imageSize, 0}});
-    }
-
-    ImageInfo info;
-    std::memset(&info, 0, sizeof info);
-    for (std::size_t i = 0; i < request.versionNumbers.size(); ++i) {
-        info.version[i] = request.versionNumbers[i];
-    }
-    std::memcpy(info.payloadPath, tempPath.data(), tempPath.size());
-
-    const std::int32_t imageLength =
-        BuildImage(info, buffer.get(), static_cast<std::size_t>(imageSize), &error);
-    if (imageLength < 0) {
-        return BuildFailure("cannot build the image from \"" + tempPath + "\"", tempPath, error);
-    }
+    std::int32_t version[kVersionCount] = {};
+    for (std::size_t i = 0; i < request.versionNumbers.size(); ++i) version[i] = request.versionNumbers[i];
+    const ImageStream::Header header = image.MakeHeader(version);
 
     // The last moment a stop still leaves the image path as it was.
     if (StopRequested(request)) return Status::Cancelled();
-    const auto length = static_cast<std::size_t>(imageLength);
-    if (Status written = output.WriteImage(buffer.get(), length); !written.ok()) return written;
+    if (Status finished = output.Finish(header.data(), header.size()); !finished.ok()) return finished;
     if (Status committed = output.Commit(); !committed.ok()) return committed;
 
-    summary.payloadLength = static_cast<std::int64_t>(length - kImageOverhead);
-    summary.imageLength = imageLength;
-    std::memcpy(summary.version, info.version, sizeof summary.version);
-    summary.headerCrc = LoadBigEndian32(buffer.get() + kHeaderCrcOffset);
-    summary.dataCrc = LoadBigEndian32(buffer.get() + kDataCrcOffset);
+    summary.payloadLength = image.payloadLength();
+    summary.imageLength = image.imageLength();
+    std::memcpy(summary.version, version, sizeof summary.version);
+    summary.headerCrc = LoadBigEndian32(header.data() + kHeaderCrcOffset);
+    summary.dataCrc = image.dataCrc();
     return Status::Ok();
 }
 

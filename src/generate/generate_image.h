@@ -31,6 +31,9 @@ struct GenerateRequest {
     PackProgress* progress = nullptr;
     // Threads that compress the payload: 0 for one per core, 1 for the calling thread alone.
     unsigned jobs = 0;
+    // The longest image the run may write, header and trailer counted: the
+    // format's limit, or less for a device with less room.
+    std::int64_t maxImageLength = kMaxImageLength;
 };
 
 // What a successful run produced.
@@ -44,8 +47,12 @@ struct GenerateSummary {
 };
 
 // Writes the image file at request.imagePath, or at the file its links
-// name. The payload goes to that path followed by "tmp~", which is gone
-// again when this returns. The image path is replaced only by a complete
+// name. The image is written in one pass into that path followed by "tmp~",
+// which is gone again when this returns: the header's place first, the
+// payload as the compressor produces it, the trailer, then the header, once
+// the payload's length and checksum are known. Memory stays bounded whatever
+// the payload's size. A payload that would make the image longer than
+// request.maxImageLength ends the run as soon as it passes that length. The image path is replaced only by a complete
 // image: after a failure it is exactly as it was. A second run on the same
 // image path while one is writing fails at once. A stop asked for through
 // request.progress before the image is in place ends the run with

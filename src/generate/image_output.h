@@ -51,11 +51,15 @@ public:
     // The image this run replaces, as Begin found it; none when there is none yet.
     const std::optional<FileId>& imageId() const { return imageId_; }
 
-    // Replaces the temporary file's content with the `size` bytes at `data`,
-    // gives it the permissions, and where allowed the owner and group, of the
-    // image it replaces, and syncs it. A short write, a full disk or a failed
-    // sync are failures.
-    zandrel::Status WriteImage(const std::uint8_t* data, std::size_t size);
+    // Writes `size` bytes of the image at the temporary file's current
+    // position, which starts at 0 and is where the descriptor leaves it.
+    zandrel::Status Append(const void* data, std::size_t size);
+
+    // Writes the image's `size` first bytes (its header) over what stands at
+    // offset 0, gives the file the permissions, and where allowed the owner
+    // and group, of the image it replaces, and syncs it. A short write, a
+    // full disk or a failed sync are failures.
+    zandrel::Status Finish(const std::uint8_t* header, std::size_t size);
 
     // Renames the temporary file over the target and syncs their folder.
     zandrel::Status Commit();
@@ -64,6 +68,9 @@ public:
     zandrel::Status Abandon();
 
 private:
+    // Gives the file the image's permissions and owner, and syncs it.
+    zandrel::Status Seal();
+
     TemporaryFileObserver* observer_;
     std::string targetPath_;
     std::string temporaryPath_;

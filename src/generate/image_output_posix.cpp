@@ -201,11 +201,7 @@ Status ImageOutput::Begin(const std::string& imagePath) {
     return Status::Ok();
 }
 
-Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
-    if (::ftruncate(file_.get(), 0) != 0) return Failure(FailureKind::WriteImage, "empty", temporaryPath_, errno);
-    if (::lseek(file_.get(), 0, SEEK_SET) != 0) {
-        return Failure(FailureKind::WriteImage, "rewind", temporaryPath_, errno);
-    }
+Status ImageOutput::Seal() {
     if (existed_) {
         // Owner first: changing it may clear the set-id bits that chmod then restores.
         // Only root may give a file away; a group of one's own is allowed too.
@@ -216,9 +212,6 @@ Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
         if (::fchmod(file_.get(), permissions_) != 0) {
             return Failure(FailureKind::WriteImage, "set the permissions of", temporaryPath_, errno);
         }
-    }
-    if (const int error = file_.WriteAll(data, size); error != 0) {
-        return Failure(FailureKind::WriteImage, "write the image into", temporaryPath_, error);
     }
     // Delayed allocation can turn a full disk into an error only here.
     if (::fsync(file_.get()) != 0) return Failure(FailureKind::WriteImage, "write to the disk", temporaryPath_, errno);

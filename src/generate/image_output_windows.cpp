@@ -349,17 +349,9 @@ Status ImageOutput::Begin(const std::string& imagePath) {
     return Status::Ok();
 }
 
-Status ImageOutput::WriteImage(const std::uint8_t* data, std::size_t size) {
-    const HANDLE handle = NativeHandle(file_);
-    if (_lseeki64(file_.get(), 0, SEEK_SET) != 0 || !SetEndOfFile(handle)) {
-        return Failure(FailureKind::WriteImage, "empty", temporaryPath_, GetLastError());
-    }
-    if (const int error = file_.WriteAll(data, size); error != 0) {
-        return zandrel::PathFailure(FailureKind::WriteImage, "write the image into", temporaryPath_,
-                                    zandrel::ErrnoError(error));
-    }
+Status ImageOutput::Seal() {
     // A full disk may show only when the data leaves the cache.
-    if (!FlushFileBuffers(handle)) {
+    if (!FlushFileBuffers(NativeHandle(file_))) {
         return Failure(FailureKind::WriteImage, "write to the disk", temporaryPath_, GetLastError());
     }
     return Status::Ok();

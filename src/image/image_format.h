@@ -31,7 +31,8 @@ inline constexpr std::size_t kImageTrailerSize = 4;
 // Header plus trailer: what an image adds to its payload.
 inline constexpr std::size_t kImageOverhead = kImageHeaderSize + kImageTrailerSize;
 // The image length is a signed 32-bit count, so the payload must leave room for the overhead.
-inline constexpr std::int64_t kMaxPayloadLength = INT32_MAX - static_cast<std::int64_t>(kImageOverhead);
+inline constexpr std::int64_t kMaxImageLength = INT32_MAX;
+inline constexpr std::int64_t kMaxPayloadLength = kMaxImageLength - static_cast<std::int64_t>(kImageOverhead);
 
 static_assert(kHeaderCrcOffset == 4 && kDataCrcOffset == 8 && kMarkerOffset == 12);
 static_assert(kPayloadLengthOffset == 20 && kDataLengthOffset == 44 && kVersionOffset == 48);

@@ -66,6 +66,24 @@ std::int64_t MeasurePayload(std::FILE* file, const char* path, std::string* erro
 
 }  // namespace
 
+void FillImageHeader(std::uint8_t* header, const std::int32_t (&version)[kVersionCount], std::uint32_t payloadLength,
+                     std::uint32_t dataCrc) {
+    std::memset(header, 0, kImageHeaderSize);
+    StoreLittleEndian32(header + kMagicOffset, kImageMagic);
+    header[kMarkerOffset] = kHeaderMarker;
+    StoreBigEndian32(header + kPayloadLengthOffset, payloadLength);
+    StoreBigEndian32(header + kDataLengthOffset, payloadLength + static_cast<std::uint32_t>(kImageTrailerSize));
+    for (int i = 0; i < kVersionCount; ++i) {
+        // Two's complement: -1 is stored as FF FF FF FF.
+        StoreBigEndian32(header + kVersionOffset + 4 * i, static_cast<std::uint32_t>(version[i]));
+    }
+    StoreBigEndian32(header + kDataCrcOffset, dataCrc);
+    // Last: it covers every other field, its own four bytes still zero.
+    StoreBigEndian32(header + kHeaderCrcOffset, Crc32(header, kImageHeaderSize));
+}
+
+void FillImageTrailer(std::uint8_t* trailer) { StoreLittleEndian32(trailer, kImageMagic); }
+
 std::int32_t ImageBufferSize(const char* path, std::string* error) {
     PayloadFile file = OpenPayload(path, error);
     if (!file) {
@@ -100,20 +118,12 @@ std::int32_t BuildImage(const ImageInfo& info, std::uint8_t* buffer, std::size_t
         return -1;
     }
 
-    // After a failure past this point the header is zeroed again, so no
-    // magic marks the buffer as an image.
+    // After a failure the header is zero, so no magic marks the buffer as an image.
     const auto fail = [buffer]() -> std::int32_t {
         std::memset(buffer, 0, kImageHeaderSize);
         return -1;
     };
-
     std::memset(buffer, 0, kImageHeaderSize);
-    StoreLittleEndian32(buffer + kMagicOffset, kImageMagic);
-    buffer[kMarkerOffset] = kHeaderMarker;
-    for (int i = 0; i < kVersionCount; ++i) {
-        // Two's complement: -1 is stored as FF FF FF FF.
-        StoreBigEndian32(buffer + kVersionOffset + 4 * i, static_cast<std::uint32_t>(info.version[i]));
-    }
 
     const std::int64_t measured = MeasurePayload(file.get(), path, error);
     if (measured < 0) {
@@ -127,7 +137,6 @@ std::int32_t BuildImage(const ImageInfo& info, std::uint8_t* buffer, std::size_t
                      std::to_string(bufferSize) + "; the file changed after it was measured");
         return fail();
     }
-    StoreBigEndian32(buffer + kPayloadLengthOffset, static_cast<std::uint32_t>(payloadLength));
 
     std::uint8_t* const payload = buffer + kImageHeaderSize;
     errno = 0;
@@ -146,16 +155,10 @@ std::int32_t BuildImage(const ImageInfo& info, std::uint8_t* buffer, std::size_t
         return fail();
     }
 
-    StoreLittleEndian32(payload + payloadLength, kImageMagic);
+    // The data CRC covers payload and trailer, so the trailer goes in first.
+    FillImageTrailer(payload + payloadLength);
     const auto dataLength = static_cast<std::uint32_t>(payloadLength + kImageTrailerSize);
-    StoreBigEndian32(buffer + kDataLengthOffset, dataLength);
-
-    // Checksum order: the data CRC covers payload and trailer, so the trailer
-    // goes in first; the header CRC comes last, over a header that already
-    // holds the data CRC and every other field, with its own four bytes zero,
-    // which is how a reader recomputes it.
-    StoreBigEndian32(buffer + kDataCrcOffset, Crc32(payload, dataLength));
-    StoreBigEndian32(buffer + kHeaderCrcOffset, Crc32(buffer, kImageHeaderSize));
+    FillImageHeader(buffer, info.version, static_cast<std::uint32_t>(payloadLength), Crc32(payload, dataLength));
 
     return static_cast<std::int32_t>(imageLength);
 }

@@ -6,6 +6,16 @@
 
 #include "image/image_format.h"
 
+// Fills the kImageHeaderSize bytes at `header` for a payload of
+// `payloadLength` bytes whose payload and trailer together have the CRC-32
+// `dataCrc`: every field, and the header CRC last, over the header with its
+// own field zero, as a reader recomputes it.
+void FillImageHeader(std::uint8_t* header, const std::int32_t (&version)[kVersionCount], std::uint32_t payloadLength,
+                     std::uint32_t dataCrc);
+
+// Fills the kImageTrailerSize bytes that follow the payload.
+void FillImageTrailer(std::uint8_t* trailer);
+
 // Number of bytes the image of the payload at `path` needs: its length + 192.
 // Returns -1 when the payload cannot be opened ("open file %s failed\n" goes
 // to standard output), cannot be measured, or is too long for a signed

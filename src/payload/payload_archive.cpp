@@ -46,6 +46,9 @@ struct OutputSink {
                                GzipSettings{output.jobs}) {}
 
     Status Put(const std::uint8_t* data, std::size_t length) const {
+        if (output.beforeWrite) {
+            if (Status seen = output.beforeWrite(data, length); !seen.ok()) return seen;
+        }
         // Borrowed: the caller owns the descriptor and closes it.
         zandrel::FileHandle file(output.descriptor);
         const int error = file.WriteAll(data, length);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,9 @@ struct PayloadOutput {
     unsigned jobs = 0;
     // When given, told the total and the bytes packed, and asked whether to stop.
     PackProgress* progress = nullptr;
+    // When given, sees the compressed bytes in order just before they are
+    // written; a failure it returns ends the run with that failure.
+    std::function<zandrel::Status(const std::uint8_t* data, std::size_t length)> beforeWrite = nullptr;
 };
 
 // Writes the gzip ustar payload archive at `tempPath`, creating or emptying

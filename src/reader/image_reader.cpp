@@ -21,7 +21,7 @@ namespace {
 using zandrel::Hex32;
 using zandrel::Quoted;
 
-constexpr std::uint64_t kMaxImageLength = INT32_MAX;
+constexpr auto kMaxImageBytes = static_cast<std::uint64_t>(kMaxImageLength);
 
 std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
     std::string text;
@@ -104,15 +104,15 @@ public:
 
     ImageReport Run() {
         const std::uint64_t length = report_.fileLength;
-        const bool lengthOk = length >= kImageOverhead && length <= kMaxImageLength;
+        const bool lengthOk = length >= kImageOverhead && length <= kMaxImageBytes;
         if (length < kImageOverhead) {
             Add(kCheckLength, false,
                 std::to_string(length) + " bytes, shorter than header and trailer (" +
                     std::to_string(kImageOverhead) + " bytes)");
-        } else if (length > kMaxImageLength) {
+        } else if (length > kMaxImageBytes) {
             Add(kCheckLength, false,
                 std::to_string(length) + " bytes, longer than an image can be (" +
-                    std::to_string(kMaxImageLength) + " bytes)");
+                    std::to_string(kMaxImageBytes) + " bytes)");
         } else {
             Add(kCheckLength, true, std::to_string(length) + " bytes");
         }
@@ -528,7 +528,7 @@ Status InspectImageFile(const std::string& path, ImageReport& report, const Payl
 
     const std::uint64_t fileLength = facts.size;
     // A file too long to be an image is judged by its header alone.
-    const std::size_t wanted = fileLength > kMaxImageLength ? kImageHeaderSize : static_cast<std::size_t>(fileLength);
+    const std::size_t wanted = fileLength > kMaxImageBytes ? kImageHeaderSize : static_cast<std::size_t>(fileLength);
     std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[std::max<std::size_t>(wanted, 1)]);
     if (!bytes) {
         return Status::Failure("cannot allocate " + std::to_string(wanted) + " bytes to read " + Quoted(path),

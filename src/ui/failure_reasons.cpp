@@ -84,6 +84,8 @@ std::string_view Sentence(FailureKind kind) {
         return "文件 \"{path}\" 在打包时被修改了，读到的内容可能新旧混杂";
     case FailureKind::TooManyFolderVisits:
         return "重复进入已走过的文件夹超过 {0} 次，可能是链接反复指向同一些文件夹（停在 \"{path}\"）";
+    case FailureKind::ImageTooLarge:
+        return "镜像 \"{path}\" 最多只能 {1} 字节，压缩后的内容已达 {0} 字节，已停止生成";
     }
     return "出现错误";
 }

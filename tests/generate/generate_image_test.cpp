@@ -23,6 +23,7 @@
 #include "reader/image_reader.h"
 #include "image/byte_order.h"
 #include "image/crc32.h"
+#include "image/image_writer.h"
 #include "image/version_text.h"
 #include "payload/archive_reader.h"
 #include "payload/source_walk.h"
@@ -172,6 +173,50 @@ TEST_F(GenerateImageTest, SameTreeGivesTheSameImageBytes) {
         EXPECT_EQ(image.substr(kImageHeaderSize + 4, 4), std::string(4, '\0'));
         if (first.empty()) first = image;
         EXPECT_TRUE(image == first);
+    }
+}
+
+// Written in one pass, the image is byte for byte the one built whole
+// from its payload, for any number of threads.
+TEST_F(GenerateImageTest, ImageEqualsTheOneBuiltFromItsPayload) {
+    std::string text;
+    while (text.size() < (3 << 20)) text += "line " + std::to_string(text.size() % 977) + " of the log\n";
+    folder_.WriteFile("src/one", "x");
+    folder_.WriteFile("src/text.log", text);  // many 128 KiB blocks
+    folder_.WriteFile("src/noise.bin", PatternBytes(1 << 20, 6));  // does not compress
+    const struct {
+        const char* name;
+        std::vector<SourceItem> items;
+    } cases[] = {
+        {"no sources", {}},
+        {"one byte", {{folder_.Path("src/one"), SourceKind::File}}},
+        {"many blocks", {{folder_.Path("src/text.log"), SourceKind::File}}},
+        {"incompressible", {{folder_.Path("src/noise.bin"), SourceKind::File}}},
+    };
+    for (const auto& c : cases) {
+        for (const unsigned jobs : {1u, 3u}) {
+            SCOPED_TRACE(std::string(c.name) + ", jobs " + std::to_string(jobs));
+            GenerateRequest request = CollectingRequest(ImagePath(), "-1.2.3.2147483647", c.items);
+            request.jobs = jobs;
+            ASSERT_TRUE(GenerateImage(std::move(request)).ok());
+            const std::string image = ReadBytes(ImagePath());
+            ASSERT_GT(image.size(), kImageOverhead);
+
+            ImageInfo info{};
+            std::vector<std::int32_t> version;
+            ASSERT_TRUE(ParseVersionText("-1.2.3.2147483647", version));
+            std::copy(version.begin(), version.end(), info.version);
+            const std::string payload =
+                folder_.WriteFile("payload.tgz", image.substr(kImageHeaderSize, image.size() - kImageOverhead));
+            ASSERT_LT(payload.size(), sizeof info.payloadPath);
+            std::memcpy(info.payloadPath, payload.data(), payload.size());
+            std::string built(image.size(), '\0');
+            std::string error;
+            ASSERT_EQ(BuildImage(info, reinterpret_cast<std::uint8_t*>(built.data()), built.size(), &error),
+                      static_cast<std::int32_t>(image.size()))
+                << error;
+            EXPECT_TRUE(built == image);
+        }
     }
 }
 
@@ -487,13 +532,12 @@ protected:
 
 TEST_F(FullDiskTest, EveryRunEitherWritesASoundImageOrLeavesNoTrace) {
     // An older image takes part of the space. As the source grows in small
-    // steps, the runs fail first while the finished image is written (the
-    // payload still fits, the 192 bytes more do not) and then while the
-    // payload is written.
+    // steps, the runs succeed first and then fail while the payload goes
+    // out, the old image staying as it was.
     const std::string imagePath = disk_ + "/UserApp.bin";
     const std::string older = PatternBytes(20000, 9);
     folder_.WriteFile("disk/UserApp.bin", older);
-    int imageFailures = 0;
+    int successes = 0;
     int payloadFailures = 0;
     for (std::size_t size = 40000; size <= 48000; size += 50) {
         SCOPED_TRACE("source of " + std::to_string(size) + " bytes");
@@ -503,15 +547,16 @@ TEST_F(FullDiskTest, EveryRunEitherWritesASoundImageOrLeavesNoTrace) {
             Request(imagePath, "1.2.3.4", {{folder_.Path("src/noise"), SourceKind::File}});
         const Status status = GenerateImage(request);
         if (status.ok()) {
+            ++successes;
             EXPECT_TRUE(InspectBytes(ReadBytes(imagePath)).sound());
             folder_.WriteFile("disk/UserApp.bin", older);
         } else if (status.message().find("payload archive") != std::string::npos) {
             ++payloadFailures;
-            // The archive file ran full, not the source being packed.
+            // The image's file ran full, not the source being packed.
             EXPECT_THAT(status.message(), HasSubstr("cannot write the payload archive \"" + imagePath +
                                                     kTemporarySuffix + "\": No space left on device"));
         } else {
-            ++imageFailures;
+            // The header's place, the trailer or the sync.
             EXPECT_THAT(status.message(), HasSubstr("No space left on device"));
         }
         if (!status.ok()) {
@@ -519,7 +564,7 @@ TEST_F(FullDiskTest, EveryRunEitherWritesASoundImageOrLeavesNoTrace) {
         }
         EXPECT_FALSE(PathExists(imagePath + kTemporarySuffix));
     }
-    EXPECT_GT(imageFailures, 0);
+    EXPECT_GT(successes, 0);
     EXPECT_GT(payloadFailures, 0);
 }
 
@@ -882,6 +927,60 @@ TEST_P(ProgressTest, StopHalfWayLeavesTheOldImageAndNoTemporaryFile) {
         EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);  // every compressing thread joined
 #endif
     }
+}
+
+// A payload that passes the image's bound ends the run as it passes it,
+// long before the sources are read through, and touches nothing.
+TEST_P(ProgressTest, PayloadPastTheImageBoundEndsTheRunEarly) {
+    folder_.WriteFile("out/UserApp.bin", "the image that stands");
+    folder_.WriteFile("src/noise.bin", PatternBytes(16 << 20, 4));
+    const std::int64_t bound = 256 << 10;
+    GenerateRequest request =
+        CollectingRequest(ImagePath(), "1.2.3.4", {{folder_.Path("src"), SourceKind::Directory}});
+    request.jobs = GetParam();
+    request.maxImageLength = bound;
+    RecordingProgress progress;
+    request.progress = &progress;
+    const Status status = GenerateImage(std::move(request));
+    ASSERT_FALSE(status.ok());
+    EXPECT_FALSE(status.cancelled());
+    EXPECT_EQ(status.facts().kind, zandrel::FailureKind::ImageTooLarge);
+    EXPECT_EQ(status.facts().figures[1], bound);
+    // The payload bytes it reached: past the room the bound leaves, by at most a few blocks.
+    EXPECT_GT(status.facts().figures[0], bound - 192);
+    EXPECT_LT(status.facts().figures[0], bound + (1 << 20));
+    EXPECT_THAT(status.message(),
+                HasSubstr("cannot write the image \"" + ImagePath() + "\": the compressed payload reached " +
+                          std::to_string(status.facts().figures[0]) +
+                          " bytes, and an image holds at most 262144 bytes, header and trailer included"));
+    ASSERT_FALSE(progress.packed.empty());
+    EXPECT_LT(progress.packed.back(), std::uint64_t{4} << 20);
+    EXPECT_EQ(ReadBytes(ImagePath()), "the image that stands");
+    EXPECT_FALSE(PathExists(TempPath()));
+}
+
+// An image exactly as long as the bound is written; one byte less refuses it.
+TEST_P(ProgressTest, ImageOfExactlyTheBoundIsWritten) {
+    folder_.WriteFile("src/noise.bin", PatternBytes(100000, 8));
+    const std::vector<SourceItem> items{{folder_.Path("src"), SourceKind::Directory}};
+    GenerateSummary unbounded;
+    ASSERT_TRUE(GenerateImage(CollectingRequest(ImagePath(), "1.2.3.4", items), &unbounded).ok());
+    const std::string image = ReadBytes(ImagePath());
+
+    GenerateRequest exact = CollectingRequest(ImagePath(), "1.2.3.4", items);
+    exact.jobs = GetParam();
+    exact.maxImageLength = unbounded.imageLength;
+    const Status written = GenerateImage(std::move(exact));
+    ASSERT_TRUE(written.ok()) << written.message();
+    EXPECT_TRUE(ReadBytes(ImagePath()) == image);
+
+    GenerateRequest shorter = CollectingRequest(ImagePath(), "1.2.3.4", items);
+    shorter.jobs = GetParam();
+    shorter.maxImageLength = unbounded.imageLength - 1;
+    const Status refused = GenerateImage(std::move(shorter));
+    EXPECT_EQ(refused.facts().kind, zandrel::FailureKind::ImageTooLarge) << refused.message();
+    EXPECT_TRUE(ReadBytes(ImagePath()) == image);
+    EXPECT_FALSE(PathExists(TempPath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, ProgressTest, ::testing::Values(1u, 3u),

@@ -67,4 +67,16 @@ TEST(Crc32Test, MatchesBitwiseCrcForMebibytes) {
               BitwiseCrc32(bytes.data(), bytes.size()));
 }
 
+// A range checksummed in pieces gives the CRC of the whole, wherever it is cut.
+TEST(Crc32Test, ContinuedOverPiecesEqualsTheWhole) {
+    const std::vector<std::uint8_t> bytes = RandomBytes(100000, 3);
+    const std::uint32_t whole = BitwiseCrc32(bytes.data(), bytes.size());
+    EXPECT_EQ(Crc32Continue(0, bytes.data(), bytes.size()), whole);
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{65536}, bytes.size()}) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        const std::uint32_t first = Crc32(bytes.data(), static_cast<std::uint32_t>(cut));
+        EXPECT_EQ(Crc32Continue(first, bytes.data() + cut, bytes.size() - cut), whole);
+    }
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include "image/byte_order.h"
 #include "image/crc32.h"
+#include "image/image_stream.h"
 #include "payload/temp_folder.h"
 
 namespace {
@@ -159,6 +160,79 @@ TEST_F(ImageWriterTest, ChecksumsVerifyLikeAReader) {
     EXPECT_EQ(LoadBigEndian32(&image[44]), payload.size() + 4);
     EXPECT_TRUE(std::equal(payload.begin(), payload.end(), image.begin() + 188));
     EXPECT_EQ(LoadLittleEndian32(&image[188 + payload.size()]), kImageMagic);
+}
+
+// The image a stream makes of `payload`, given in pieces of `piece` bytes.
+Bytes StreamedImage(const Bytes& payload, std::size_t piece, const Version& version) {
+    ImageStream stream;
+    Bytes image(kImageHeaderSize, 0);
+    for (std::size_t at = 0; at < payload.size(); at += piece) {
+        const std::size_t length = std::min(piece, payload.size() - at);
+        EXPECT_TRUE(stream.Add(payload.data() + at, length));
+        image.insert(image.end(), payload.begin() + static_cast<std::ptrdiff_t>(at),
+                     payload.begin() + static_cast<std::ptrdiff_t>(at + length));
+    }
+    const ImageStream::Trailer trailer = stream.Close();
+    image.insert(image.end(), trailer.begin(), trailer.end());
+    std::int32_t numbers[kVersionCount];
+    std::copy(version.begin(), version.end(), numbers);
+    const ImageStream::Header header = stream.MakeHeader(numbers);
+    std::copy(header.begin(), header.end(), image.begin());
+    EXPECT_EQ(stream.imageLength(), static_cast<std::int32_t>(image.size()));
+    EXPECT_EQ(stream.dataCrc(), LoadBigEndian32(&image[kDataCrcOffset]));
+    return image;
+}
+
+// Written front to back, the image is the one built whole from the same
+// payload, however the payload arrives.
+TEST_F(ImageWriterTest, StreamedImageEqualsTheBuiltOne) {
+    std::mt19937 generator(11);
+    Bytes random(3 * 1024 * 1024 + 17);
+    for (auto& byte : random) byte = static_cast<std::uint8_t>(generator());
+    Bytes text;
+    while (text.size() < 1024 * 1024) text.insert(text.end(), {'l', 'o', 'g', ' ', '4', '2', '\n'});
+    const struct {
+        const char* name;
+        Bytes payload;
+        Version version;
+    } cases[] = {
+        {"empty", {}, {0, 0, 0, 0}},
+        {"one byte", {0x1f}, {1, 2, 3, 4}},
+        {"text", text, {-1, INT32_MIN, INT32_MAX, 0}},
+        {"random", random, {7, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = WritePayload("payload", c.payload);
+        const Bytes built = BuildFromFile(MakeInfo(path, c.version));
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{65536}, c.payload.size() + 1}) {
+            if (piece == 1 && c.payload.size() > 4096) continue;
+            SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(piece));
+            EXPECT_TRUE(StreamedImage(c.payload, piece, c.version) == built);
+        }
+    }
+}
+
+// A stream takes nothing that would make the image pass its bound, and the
+// bound never passes what the format's signed lengths hold.
+TEST_F(ImageWriterTest, StreamRefusesBytesPastItsBound) {
+    const Bytes payload{'a', 'b', 'c', 'd', 'e'};
+    ImageStream stream(kImageOverhead + 3);
+    EXPECT_EQ(stream.maxPayloadLength(), 3);
+    EXPECT_TRUE(stream.Add(payload.data(), 2));
+    EXPECT_FALSE(stream.Add(payload.data() + 2, 2));
+    EXPECT_EQ(stream.payloadLength(), 2);
+    EXPECT_TRUE(stream.Add(payload.data() + 2, 1));
+    EXPECT_FALSE(stream.Add(payload.data() + 3, 1));
+    EXPECT_EQ(stream.payloadLength(), 3);
+    // What was refused left no trace in the checksum either.
+    stream.Close();
+    const std::array<std::uint8_t, 7> kept{'a', 'b', 'c', 0x27, 0x05, 0x20, 0x11};
+    EXPECT_EQ(stream.dataCrc(), Crc32(kept.data(), kept.size()));
+
+    EXPECT_EQ(ImageStream().maxPayloadLength(), std::int64_t{INT32_MAX} - 192);
+    EXPECT_EQ(ImageStream(std::int64_t{1} << 40).maxPayloadLength(), std::int64_t{INT32_MAX} - 192);
+    EXPECT_EQ(ImageStream(0).maxPayloadLength(), 0);
+    EXPECT_TRUE(ImageStream(0).Add(payload.data(), 0));
 }
 
 TEST_F(ImageWriterTest, MissingPayloadPrintsMessageAndLeavesBufferUntouched) {

@@ -31,7 +31,7 @@ FailureFacts EntryFacts(FailureKind kind, std::string path, std::string other, s
 
 // The last of the kinds. The catalog's switch has no default, so the
 // compiler already names a kind without a sentence.
-constexpr FailureKind kLastKind = FailureKind::TooManyFolderVisits;
+constexpr FailureKind kLastKind = FailureKind::ImageTooLarge;
 
 // Every kind reads as a Chinese sentence of its own.
 TEST(FailureReasonsTest, EveryKindHasASentenceOfItsOwn) {
@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "文件 \"/a/b.dat\" 在打包时被修改了，读到的内容可能新旧混杂"},
                     ReasonCase{{FailureKind::TooManyFolderVisits, "/a/l3", "", {10000, 0}},
                                "重复进入已走过的文件夹超过 10000 次，可能是链接反复指向同一些文件夹（停在 \"/a/l3\"）"},
+                    ReasonCase{{FailureKind::ImageTooLarge, "/out/UserApp.bin", "", {2147483600, 2147483647}},
+                               "镜像 \"/out/UserApp.bin\" 最多只能 2147483647 字节，压缩后的内容已达 2147483600 字节，已停止生成"},
                     ReasonCase{{FailureKind::PathTooLong, "/x", "", {300, 251}},
                                "路径 \"/x\" 长 300 字节，最多只能 251 字节（临时文件还要在它后面加上 \"tmp~\"）"},
                     ReasonCase{{FailureKind::ImageIsSource, "/src/app.bin"},
