@@ -4,6 +4,7 @@
 //                     50,000 small files
 //   measure CMD ARGS  runs CMD and prints its wall time, peak memory, exit
 //                     code and CPU time
+//   random-file PATH BYTES  writes BYTES random bytes
 //   zlib-size IMAGE   prints the size of the image's unpacked payload deflated
 //                     by zlib in one stream at its default level, as gzip
 #include <sys/resource.h>
@@ -125,6 +126,19 @@ int MakeCorpus(const std::string& root) {
     return 0;
 }
 
+int RandomFile(const std::string& path, const char* bytes) {
+    Random random(20261217);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) Die("create " + path);
+    for (std::size_t left = std::strtoull(bytes, nullptr, 10); left > 0;) {
+        const std::string chunk = RandomBytes(random, std::min(left, 4 * kMiB));
+        if (std::fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size()) Die("write " + path);
+        left -= chunk.size();
+    }
+    if (std::fclose(file) != 0) Die("close " + path);
+    return 0;
+}
+
 int Measure(char** command) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
@@ -200,6 +214,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "corpus") == 0) return MakeCorpus(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "measure") == 0) return Measure(argv + 2);
     if (argc == 3 && std::strcmp(argv[1], "zlib-size") == 0) return ZlibSize(argv[2]);
-    std::fprintf(stderr, "usage: %s corpus DIR | measure COMMAND [ARGS...] | zlib-size IMAGE\n", argv[0]);
+    if (argc == 4 && std::strcmp(argv[1], "random-file") == 0) return RandomFile(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: %s corpus DIR | measure COMMAND [ARGS...] | zlib-size IMAGE | random-file PATH BYTES\n",
+                 argv[0]);
     return 2;
 }
