@@ -102,7 +102,9 @@ Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& 
     ImageStream image(request.maxImageLength);
     summary.entryCount = request.entries.size();
     PayloadOutput payload{output.temporaryDescriptor(), tempPath, request.jobs, request.progress};
-    payload.beforeWrite = [&image, &request](const std::uint8_t* data, std::size_t length) {
+    payload.beforeWrite = [&image, &output, &request](const std::uint8_t* data, std::size_t length) {
+        // What came before these bytes is in the file by now.
+        output.Written(kImageHeaderSize + static_cast<std::uint64_t>(image.payloadLength()));
         if (image.Add(data, length)) return Status::Ok();
         return ImageTooLarge(request.imagePath, image, length);
     };

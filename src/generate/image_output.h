@@ -55,6 +55,11 @@ public:
     // position, which starts at 0 and is where the descriptor leaves it.
     zandrel::Status Append(const void* data, std::size_t size);
 
+    // Says that the file's first `length` bytes are written: the system may
+    // start moving them to the disk, so that Finish's sync waits only for
+    // the last of them. A hint; it cannot fail.
+    void Written(std::uint64_t length);
+
     // Writes the image's `size` first bytes (its header) over what stands at
     // offset 0, gives the file the permissions, and where allowed the owner
     // and group, of the image it replaces, and syncs it. A short write, a
@@ -80,4 +85,5 @@ private:
     unsigned int permissions_ = 0;
     std::uint32_t owner_ = 0;
     std::uint32_t group_ = 0;
+    std::uint64_t writebackStarted_ = 0;  // bytes handed to Written's writeback
 };

@@ -201,6 +201,20 @@ Status ImageOutput::Begin(const std::string& imagePath) {
     return Status::Ok();
 }
 
+void ImageOutput::Written(std::uint64_t length) {
+#ifdef __linux__
+    // Large steps: each call costs a system call and queues the pages at once.
+    constexpr std::uint64_t kWritebackStep = 8 << 20;
+    if (length - writebackStarted_ < kWritebackStep) return;
+    // SYNC_FILE_RANGE_WRITE starts the writeback without waiting for it.
+    static_cast<void>(::sync_file_range(file_.get(), static_cast<off_t>(writebackStarted_),
+                                        static_cast<off_t>(length - writebackStarted_), SYNC_FILE_RANGE_WRITE));
+    writebackStarted_ = length;
+#else
+    static_cast<void>(length);
+#endif
+}
+
 Status ImageOutput::Seal() {
     if (existed_) {
         // Owner first: changing it may clear the set-id bits that chmod then restores.

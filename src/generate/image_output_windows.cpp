@@ -349,6 +349,9 @@ Status ImageOutput::Begin(const std::string& imagePath) {
     return Status::Ok();
 }
 
+// Windows writes its cache back on its own; FlushFileBuffers would wait.
+void ImageOutput::Written(std::uint64_t length) { static_cast<void>(length); }
+
 Status ImageOutput::Seal() {
     // A full disk may show only when the data leaves the cache.
     if (!FlushFileBuffers(NativeHandle(file_))) {
