@@ -183,22 +183,22 @@ public:
         // The size is taken first and goes into the header; the file is opened only after it.
         std::int64_t size = 0;
         if (Status sized = QueryRegularFileSize(entry.sourcePath, size); !sized.ok()) return sized;
+        SourceFile file;
+        if (Status opened = file.Open(entry.sourcePath); !opened.ok()) return opened;
         // Packing the archive into itself would read what is being written.
-        if (ownId_ && FileIdOfPath(entry.sourcePath) == ownId_) {
+        if (ownId_ && file.id() == ownId_) {
             return Status::Failure(what + " is the payload archive being written; it cannot be packed",
                                    {FailureKind::PackingItself, entry.sourcePath});
         }
         if (Status header = Header(entry.archiveName, size, AE_IFREG, entry.sourcePath); !header.ok()) return header;
-        return FileData(entry.sourcePath, size);
+        return FileData(file, entry.sourcePath, size);
     }
 
 private:
     // Streams the file into its entry and makes sure it delivers exactly the
     // size its header announced (libarchive would pad a short entry with zeros
     // and cut a long one without a word) and was not written to meanwhile.
-    Status FileData(const std::string& path, std::int64_t headerSize) {
-        SourceFile file;
-        if (Status opened = file.Open(path); !opened.ok()) return opened;
+    Status FileData(SourceFile& file, const std::string& path, std::int64_t headerSize) {
         const std::string what = Quoted(path);
         if (progress_ != nullptr) progress_->Packing(path);
         std::int64_t total = 0;

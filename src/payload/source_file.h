@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/file_handle.h"
 #include "base/status.h"
+#include "payload/file_id.h"
 
 // Size of a source file, following symbolic links. Fails, naming the file,
 // when it cannot be sized or is no regular file: a FIFO would hang the first
@@ -26,6 +28,9 @@ public:
     // it was swapped for something else after its size was taken. Notes the
     // file's size and times before anything is read.
     zandrel::Status Open(const std::string& path);
+
+    // The open file's identity, as Open found it; none where it could not be had.
+    const std::optional<FileId>& id() const { return id_; }
 
     // Reads up to `capacity` bytes into `buffer`; `count` is 0 at the end.
     zandrel::Status Read(char* buffer, std::size_t capacity, std::size_t& count);
@@ -49,4 +54,5 @@ private:
     zandrel::FileHandle file_;
     std::string path_;
     State opened_;
+    std::optional<FileId> id_;
 };

@@ -68,6 +68,7 @@ Status SourceFile::Open(const std::string& path) {
     }
     if (!S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
     opened_ = StateOf(st);
+    id_ = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return Status::Ok();
 }
 

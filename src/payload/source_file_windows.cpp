@@ -137,6 +137,7 @@ Status SourceFile::Open(const std::string& path) {
     }
     file.Release();
     file_ = zandrel::FileHandle(descriptor);
+    id_ = FileIdOfDescriptor(descriptor);
     return ReadState(opened_);
 }
 
