@@ -21,6 +21,8 @@
 # hard-linked copies of its large files until the total reaches SIZE_MB,
 # so no fresh data is written and the list of files stays about as long.
 # Each copy compresses as the first, as deflate looks back only 32 KiB.
+# GNU tar is told to pack every copy whole, as create does; bsdtar stores
+# the copies as links, so its figure does not compare there.
 #
 # LIMIT_RUN=1 adds a run past the image's 2 GiB limit: 35 hard links to one
 # 64 MiB random file (64 MiB on disk). The run must fail naming the limit,
@@ -76,8 +78,8 @@ all_commands=(
   "$tool create -o $work/UserApp.bin --version-text 1.0.0.1 $work/$corpus"
   "$tool create --jobs 1 -o $work/UserApp-j1.bin --version-text 1.0.0.1 $work/$corpus"
   "bsdtar --format ustar -czf $work/bsdtar.tgz $corpus"
-  "tar -czf $work/gnu.tgz $corpus"
-  "sh -c 'tar -cf - $corpus | pigz -6 > $work/pigz.tgz'"
+  "tar --hard-dereference -czf $work/gnu.tgz $corpus"
+  "sh -c 'tar --hard-dereference -cf - $corpus | pigz -6 > $work/pigz.tgz'"
 )
 if [ -n "${BASELINE:-}" ]; then
   all_names+=(baseline baseline-j1)
