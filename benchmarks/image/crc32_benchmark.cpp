@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -18,7 +18,7 @@ std::vector<std::uint8_t> RandomBuffer(std::size_t length) {
     return bytes;
 }
 
-// Ours: one table, each byte waits on the one before.
+// The whole buffer in one call.
 void BM_Crc32(benchmark::State& state) {
     const std::vector<std::uint8_t> buffer = RandomBuffer(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
@@ -27,12 +27,17 @@ void BM_Crc32(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-// zlib's crc32 on the same buffer, for comparison.
-void BM_ZlibCrc32(benchmark::State& state) {
+// In pieces of about the size the compressor hands out, as an image is
+// checksummed while it is written.
+void BM_Crc32InPieces(benchmark::State& state) {
+    constexpr std::size_t kPiece = 64 * 1024;
     const std::vector<std::uint8_t> buffer = RandomBuffer(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            crc32(crc32(0L, Z_NULL, 0), buffer.data(), static_cast<uInt>(buffer.size())));
+        std::uint32_t crc = 0;
+        for (std::size_t at = 0; at < buffer.size(); at += kPiece) {
+            crc = Crc32Continue(crc, buffer.data() + at, std::min(kPiece, buffer.size() - at));
+        }
+        benchmark::DoNotOptimize(crc);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
@@ -40,4 +45,4 @@ void BM_ZlibCrc32(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Crc32)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibCrc32)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crc32InPieces)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);

@@ -36,7 +36,6 @@ enum class FailureKind {
     OpenImage,           // subject: the image file; system text
     ImageNotFile,        // subject: the image path
     WriteImage,          // subject: the temporary file the image goes into; system text
-    BuildImage,          // subject: the temporary file; system text: the image writer's reason
     ReplaceImage,        // subject: the image file; system text
     RemoveTemporary,     // subject: the temporary file; system text
     CloseFile,           // subject: the file; system text

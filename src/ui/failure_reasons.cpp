@@ -62,8 +62,6 @@ std::string_view Sentence(FailureKind kind) {
         return "镜像路径 \"{path}\" 不是文件";
     case FailureKind::WriteImage:
         return "无法把镜像写入临时文件 \"{path}\"";
-    case FailureKind::BuildImage:
-        return "无法用临时文件 \"{path}\" 生成镜像";
     case FailureKind::ReplaceImage:
         return "无法用新镜像替换 \"{path}\"";
     case FailureKind::RemoveTemporary:
