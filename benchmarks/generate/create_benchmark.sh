@@ -159,6 +159,10 @@ if has create && [ "$corpus" = corpus ]; then
            payload, zlib, payload / zlib, (payload / zlib <= 1.005) ? "met" : "MISSED" }'
 fi
 
+# The links would make every later run on the corpus count them (tar's and
+# bsdtar's link tables), so the copies go again.
+if [ "$corpus" != corpus ]; then rm -rf "${work:?}/$corpus"; fi
+
 if [ "${LIMIT_RUN:-0}" = 1 ]; then
   limit=$work/limit
   rm -rf "$limit" && mkdir -p "$limit/src"
