@@ -52,12 +52,14 @@ struct GenerateSummary {
 // payload as the compressor produces it, the trailer, then the header, once
 // the payload's length and checksum are known. Memory stays bounded whatever
 // the payload's size. A payload that would make the image longer than
-// request.maxImageLength ends the run as soon as it passes that length. The image path is replaced only by a complete
-// image: after a failure it is exactly as it was. A second run on the same
-// image path while one is writing fails at once. A stop asked for through
-// request.progress before the image is in place ends the run with
-// Status::Cancelled(), leaving everything as a failed run does; the stop is
-// seen within one chunk while files are packed.
+// request.maxImageLength ends the run as soon as it passes that length.
+//
+// The image path is replaced only by a complete image: after a failure it is
+// exactly as it was. A second run on the same image path while one is
+// writing fails at once. A stop asked for through request.progress before
+// the image is in place ends the run with Status::Cancelled(), leaving
+// everything as a failed run does; the stop is seen within one chunk while
+// files are packed.
 zandrel::Status GenerateImage(const GenerateRequest& request, GenerateSummary* summary = nullptr);
 // The same, consuming the request: its entry list goes on to the payload
 // writer without a copy, which counts for trees of many thousand files.
