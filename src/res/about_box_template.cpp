@@ -1,6 +1,6 @@
+#include "dialog_layer/window_styles.h"
 #include "res/resource.h"
 #include "res/zandrel_resources.h"
-#include "platform/window_styles.h"
 
 DialogTemplate AboutBoxTemplate() {
     DialogTemplate dialog;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/resources.h"
+#include "dialog_layer/resources.h"
 
 // The program's resources: dialog templates 100 and 102, the string table,
 // the icon and the version information.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dialog.h"
+#include "dialog_layer/dialog.h"
 #include "res/resource.h"
 
 // The About box: its template and nothing else. OK, Esc and the close box end it.

@@ -1,4 +1,4 @@
-#include "platform/win_app.h"
+#include "dialog_layer/win_app.h"
 #include "res/zandrel_resources.h"
 
 // The application object theApp lives in the ui library; the framework finds it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/wnd.h"
+#include "dialog_layer/wnd.h"
 
 struct IconPosition {
     int x = 0;

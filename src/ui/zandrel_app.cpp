@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/startup_services.h"
+#include "dialog_layer/startup_services.h"
 #include "ui/zandrel_dlg.h"
 
 CZandrelApp theApp;

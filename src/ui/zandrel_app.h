@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win_app.h"
+#include "dialog_layer/win_app.h"
 
 // The application: runs the main dialog as its only window and ends when it closes.
 class CZandrelApp : public CWinApp {

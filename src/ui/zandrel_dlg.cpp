@@ -2,48 +2,10 @@
 
 #include <optional>
 
+#include "dialog_layer/file_dialog.h"
+#include "dialog_layer/message_box.h"
+#include "dialog_layer/win_app.h"
 #include "payload/path_separator.h"
-#include "platform/file_dialog.h"
-#include "platform/message_box.h"
-#include "platform/win_app.h"
-
-namespace {
-
-// The picker's one call sequence for both folder commands: run it, convert
-// the answer to a path, free the answer. Nothing when the picker was
-// cancelled or the folder has no path that fits MAX_PATH.
-std::optional<std::string> PickFolderPath(HWND owner, const char* title, UINT flags, BFFCALLBACK callback,
-                                          LPARAM callbackData) {
-    std::vector<char> path(MAX_PATH, '\0');
-
-    BROWSEINFOA info;
-    info.hwndOwner = owner;
-    info.pidlRoot = nullptr;
-    info.pszDisplayName = path.data();
-    info.lpszTitle = title;
-    info.ulFlags = flags;
-    info.lpfn = callback;
-    info.lParam = callbackData;
-    info.iImage = 0;
-    PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
-    if (list == nullptr) {
-        return std::nullopt;
-    }
-
-    const bool converted = SHGetPathFromIDListA(list, path.data());
-    // A list that names no file-system folder is freed as well.
-    IMalloc* allocator = nullptr;
-    if (SUCCEEDED(SHGetMalloc(&allocator))) {
-        allocator->Free(list);
-        allocator->Release();
-    }
-    if (!converted) {
-        return std::nullopt;
-    }
-    return std::string(path.data());
-}
-
-}  // namespace
 
 CZandrelDlg::CZandrelDlg(CWnd* pParent)
     : CDialogEx(IDD_ZANDREL_DIALOG, pParent),
@@ -99,9 +61,7 @@ void CZandrelDlg::OnBnClickedAddDir() {
 }
 
 std::string CZandrelDlg::BrowseForFolder(HWND owner, const std::string& initialPath) {
-    std::optional<std::string> folder =
-        PickFolderPath(owner, "请选择文件夹", BIF_RETURNONLYFSDIRS, BrowseCallback,
-                       reinterpret_cast<LPARAM>(initialPath.c_str()));
+    std::optional<std::string> folder = BrowseForFolderPath(owner, "请选择文件夹", BIF_RETURNONLYFSDIRS, initialPath);
     if (!folder) {
         return {};
     }
@@ -111,13 +71,6 @@ std::string CZandrelDlg::BrowseForFolder(HWND owner, const std::string& initialP
         folder->pop_back();
     }
     return *folder;
-}
-
-int CZandrelDlg::BrowseCallback(FolderPickerWindow* hwnd, UINT uMsg, LPARAM, LPARAM lpData) {
-    if (uMsg == BFFM_INITIALIZED) {
-        SendMessageA(hwnd, BFFM_SETSELECTIONA, 1, lpData);
-    }
-    return 0;
 }
 
 void CZandrelDlg::OnBnClickedAddFile() {
@@ -151,7 +104,7 @@ void CZandrelDlg::OnBnClickedClear() {
 }
 
 void CZandrelDlg::OnBnClickedBrowse() {
-    const std::optional<std::string> folder = PickFolderPath(GetSafeHwnd(), "请选择包的目录：", 0, nullptr, 0);
+    const std::optional<std::string> folder = BrowseForFolderPath(GetSafeHwnd(), "请选择包的目录：", 0);
     if (folder) {
         // No trailing separator is removed: the root gives "//UserApp.bin".
         m_imagePath = *folder;

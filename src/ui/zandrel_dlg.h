@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/status.h"
+#include "dialog_layer/dialog.h"
+#include "dialog_layer/folder_picker.h"
+#include "dialog_layer/list_box.h"
 #include "payload/source_entry.h"
 #include "payload/source_walk.h"
-#include "platform/dialog.h"
-#include "platform/folder_picker.h"
-#include "platform/list_box.h"
 #include "res/resource.h"
 
 // The main dialog "镜像工具": the source list, the image path and the
@@ -41,8 +41,6 @@ public:
     // The folder chosen in the picker, opened on `initialPath`; empty when
     // nothing usable was chosen.
     static std::string BrowseForFolder(HWND owner, const std::string& initialPath);
-    // The picker's callback: once it is open, selects the initial path.
-    static int BrowseCallback(FolderPickerWindow* hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
 
 protected:
     // Members in this order: the icon, then the three values, then the buffer.

@@ -1,8 +1,8 @@
 #include "base/text.h"
+#include "dialog_layer/message_box.h"
+#include "dialog_layer/modal_services.h"
+#include "dialog_layer/wait_cursor.h"
 #include "generate/generate_image.h"
-#include "platform/message_box.h"
-#include "platform/modal_services.h"
-#include "platform/wait_cursor.h"
 #include "ui/failure_reasons.h"
 #include "ui/zandrel_dlg.h"
 

@@ -1,5 +1,5 @@
-#include "platform/paint.h"
-#include "platform/resources.h"
+#include "dialog_layer/paint.h"
+#include "dialog_layer/resources.h"
 #include "ui/about_dlg.h"
 #include "ui/minimized_icon.h"
 #include "ui/zandrel_dlg.h"

@@ -1,4 +1,4 @@
-#include "platform/box_text.h"
+#include "dialog_layer/box_text.h"
 
 #include <gtest/gtest.h>
 

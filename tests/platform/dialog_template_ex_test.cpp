@@ -2,7 +2,7 @@
 // field at the offsets the extended template layout gives them.
 #include <gtest/gtest.h>
 
-#include "platform/win32/dialog_template_ex.h"
+#include "dialog_layer/win32/dialog_template_ex.h"
 #include "probe_dialog.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/resources.h"
-#include "platform/win_app.h"
+#include "dialog_layer/resources.h"
+#include "dialog_layer/win_app.h"
 #include "probe_dialog.h"
 #include "scripted_modal_services.h"
 #include "test_backend.h"

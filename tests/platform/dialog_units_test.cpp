@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/dialog_units.h"
+#include "dialog_layer/dialog_units.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file_dialog.h"
+#include "dialog_layer/file_dialog.h"
 #include "native_path.h"
 #include "scripted_modal_services.h"
 

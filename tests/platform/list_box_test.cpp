@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/list_box.h"
+#include "dialog_layer/list_box.h"
 #include "probe_dialog.h"
 #include "scripted_modal_services.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/message_box.h"
-#include "platform/win_app.h"
+#include "dialog_layer/message_box.h"
+#include "dialog_layer/win_app.h"
 #include "probe_dialog.h"
 #include "scripted_modal_services.h"
 #include "test_backend.h"

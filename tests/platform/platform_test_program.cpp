@@ -1,4 +1,4 @@
-#include "platform/win_app.h"
+#include "dialog_layer/win_app.h"
 #include "probe_dialog.h"
 #include "test_backend.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/list_box.h"
-#include "platform/resources.h"
-#include "platform/window_styles.h"
+#include "dialog_layer/dialog.h"
+#include "dialog_layer/list_box.h"
+#include "dialog_layer/resources.h"
+#include "dialog_layer/window_styles.h"
 
 // A small dialog that exercises the layer: an edit, two buttons (the first
 // the default one), a group frame, a list and a label.

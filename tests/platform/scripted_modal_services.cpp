@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "platform/dialog_window.h"
-#include "platform/wnd.h"
+#include "dialog_layer/dialog_window.h"
+#include "dialog_layer/wnd.h"
 #include "test_backend.h"
 
 namespace {

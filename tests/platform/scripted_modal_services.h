@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/modal_services.h"
+#include "dialog_layer/modal_services.h"
 #include "progress_gate.h"
 
 // Modal services that answer from a script and record what they were asked.

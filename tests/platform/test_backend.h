@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win_types.h"
+#include "dialog_layer/win_types.h"
 
 // What the tests need of the dialog backend beyond the layer itself: the
 // modal run of a scripted dialog and the operator's input, as the backend

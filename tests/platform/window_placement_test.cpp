@@ -7,8 +7,8 @@
 #include <future>
 #include <string>
 
-#include "platform/modal_services.h"
-#include "platform/placement.h"
+#include "dialog_layer/modal_services.h"
+#include "dialog_layer/placement.h"
 #include "probe_dialog.h"
 #include "scripted_modal_services.h"
 #include "test_backend.h"

@@ -1,10 +1,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "dialog_layer/end_request.h"
+#include "dialog_layer/resources.h"
 #include "main_dialog_fixture.h"
 #include "payload/temp_folder.h"
-#include "platform/end_request.h"
-#include "platform/resources.h"
 #include "res/zandrel_resources.h"
 
 namespace {

@@ -1,6 +1,6 @@
+#include "dialog_layer/file_dialog.h"
 #include "main_dialog_fixture.h"
 #include "native_path.h"
-#include "platform/file_dialog.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
+#include "dialog_layer/window_styles.h"
 #include "main_dialog_fixture.h"
-#include "platform/window_styles.h"
 #include "res/zandrel_resources.h"
 
 namespace {

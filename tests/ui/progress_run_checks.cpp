@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "base/text.h"
-#include "platform/progress.h"
+#include "dialog_layer/progress.h"
 #include "reader/image_reader.h"
 
 namespace {

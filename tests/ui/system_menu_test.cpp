@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "dialog_layer/window_styles.h"
 #include "main_dialog_fixture.h"
-#include "platform/window_styles.h"
 #include "res/zandrel_resources.h"
 #include "ui/minimized_icon.h"
 

@@ -1,4 +1,4 @@
-#include "platform/win_app.h"
+#include "dialog_layer/win_app.h"
 #include "res/zandrel_resources.h"
 #include "test_backend.h"
 

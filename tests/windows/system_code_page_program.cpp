@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/win_app.h"
+#include "dialog_layer/win_app.h"
 #include "res/zandrel_resources.h"
 #include "system_code_page.h"
 #include "test_backend.h"

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "platform/qt/qt_dialog_font.h"
-#include "platform/qt/qt_widgets.h"
+#include "dialog_layer/qt/qt_dialog_font.h"
+#include "dialog_layer/qt/qt_widgets.h"
 #include "probe_dialog.h"
 #include "scripted_modal_services.h"
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/modal_services.h"
-#include "platform/qt/qt_translation.h"
+#include "dialog_layer/modal_services.h"
+#include "dialog_layer/qt/qt_translation.h"
 #include "platform/qt/when_shown.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include <memory>
 
-#include "platform/qt/qt_widgets.h"
+#include "dialog_layer/qt/qt_widgets.h"
 #include "test_backend.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The operator's input as the system delivers it to a dialog, for the
-// tests. Like src/platform/win32/win32_api.h it takes only types that the
+// tests. Like src/dialog_layer/backend.h it takes only types that the
 // layer's headers and <windows.h> both accept.
 
 #include <functional>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "dialog_layer/modal_services.h"
 #include "native_pickers.h"
 #include "payload/temp_folder.h"
-#include "platform/modal_services.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <optional>
 
+#include "dialog_layer/backend.h"
+#include "dialog_layer/dialog_window.h"
+#include "dialog_layer/menu.h"
+#include "dialog_layer/modal_services.h"
+#include "dialog_layer/win_app.h"
 #include "native_input.h"
-#include "platform/menu.h"
-#include "platform/modal_services.h"
-#include "platform/win32/win32_api.h"
-#include "platform/win32/win32_dialog_window.h"
-#include "platform/win_app.h"
 #include "test_backend.h"
 
 namespace test_backend {
@@ -18,10 +18,7 @@ bool ShowDialog(HWND dialog) { return native_input::ShowAndActivate(dialog); }
 
 void HideDialog(HWND dialog) { native_input::Hide(dialog); }
 
-int DialogResult(HWND dialog) {
-    const DialogWindow* window = DialogWindowOf(dialog);
-    return window != nullptr ? window->result() : -1;
-}
+int DialogResult(HWND dialog) { return DialogWindowResult(dialog); }
 
 void Click(HWND control) {
     ASSERT_NE(control, nullptr);
@@ -57,13 +54,9 @@ bool RightClickOpensWindowMenu() { return false; }
 
 void OpenWindowMenu(HWND dialog) {
     ASSERT_NE(dialog, nullptr);
-    const win32::Menu menu = win32::WindowMenu(dialog, false);
-    ASSERT_NE(menu, nullptr);
     // The operator picks from what the system shows; the script answers for them.
     std::vector<MenuItem> items;
-    for (const win32::MenuEntry& entry : win32::MenuEntries(menu)) {
-        items.push_back(MenuItem{entry.flags, entry.id, entry.text});
-    }
+    ASSERT_NE(backend::WindowMenu(dialog, false, items), nullptr);
     int x = 0;
     int y = 0;
     native_input::WindowOrigin(dialog, x, y);

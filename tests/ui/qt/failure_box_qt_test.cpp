@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/box_text.h"
-#include "platform/message_box.h"
-#include "platform/modal_services.h"
-#include "platform/qt/qt_translation.h"
+#include "dialog_layer/box_text.h"
+#include "dialog_layer/message_box.h"
+#include "dialog_layer/modal_services.h"
+#include "dialog_layer/qt/qt_translation.h"
 #include "platform/qt/when_shown.h"
 #include "ui/failure_reasons.h"
 

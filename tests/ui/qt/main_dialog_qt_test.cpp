@@ -9,11 +9,11 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "dialog_layer/paint.h"
+#include "dialog_layer/qt/qt_dialog_font.h"
+#include "dialog_layer/qt/qt_icon.h"
+#include "dialog_layer/qt/qt_widgets.h"
 #include "main_dialog_fixture.h"
-#include "platform/paint.h"
-#include "platform/qt/qt_dialog_font.h"
-#include "platform/qt/qt_icon.h"
-#include "platform/qt/qt_widgets.h"
 #include "res/zandrel_resources.h"
 #include "ui/minimized_icon.h"
 

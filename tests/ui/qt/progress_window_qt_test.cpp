@@ -18,8 +18,8 @@
 #include <future>
 #include <memory>
 
-#include "platform/end_request.h"
-#include "platform/qt/qt_widgets.h"
+#include "dialog_layer/end_request.h"
+#include "dialog_layer/qt/qt_widgets.h"
 #include "progress_run_checks.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/windows_error.h"
+#include "dialog_layer/box_text.h"
+#include "dialog_layer/message_box.h"
 #include "native_probe.h"
-#include "platform/box_text.h"
-#include "platform/message_box.h"
 #include "test_backend.h"
 #include "ui/failure_reasons.h"
 

@@ -3,9 +3,9 @@
 // itself reports them (native_probe.cpp).
 #include <algorithm>
 
+#include "dialog_layer/window_styles.h"
 #include "main_dialog_fixture.h"
 #include "native_probe.h"
-#include "platform/window_styles.h"
 #include "res/zandrel_resources.h"
 
 namespace {

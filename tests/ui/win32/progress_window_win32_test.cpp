@@ -2,8 +2,8 @@
 // hundred megabytes, held at known amounts: it shows them, and its button
 // stops the run, as do the end of the session and a WM_CLOSE from outside. The window is watched from a thread of its own, through
 // the system's calls that reach another thread's windows (native_probe.cpp).
+#include "dialog_layer/end_request.h"
 #include "native_probe.h"
-#include "platform/end_request.h"
 #include "progress_run_checks.h"
 
 namespace {

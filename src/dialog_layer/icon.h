@@ -1,0 +1,7 @@
+#pragma once
+
+#include "dialog_layer/resources.h"
+
+// An icon handle names an icon resource of the program; it owns nothing.
+using HICON = const IconResource*;
+using HCURSOR = HICON;

@@ -1,0 +1,10 @@
+#include "dialog_layer/menu.h"
+
+bool CMenu::AppendMenu(UINT flags, UINT id, const std::string& text) {
+    MenuItem item = (flags & MF_SEPARATOR) != 0 ? MenuItem{MF_SEPARATOR, 0, {}} : MenuItem{flags, id, text};
+    if (m_hMenu != nullptr && !backend::AppendMenuItem(m_hMenu, item)) {
+        return false;
+    }
+    m_items.push_back(std::move(item));
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+#include "dialog_layer/backend.h"
+#include "dialog_layer/dialog_units.h"
+
+// The Qt window of a dialog. It hands Esc, the close box, clicks, painting
+// and the window menu to its dialog object, which decides what they do.
+class QtDialogWindow final : public QDialog {
+public:
+    QtDialogWindow(backend::DialogEvents& events, QWidget* owner);
+
+    // Cancel and OK go through the dialog's command table, as Esc and the
+    // close box send IDCANCEL on the original platform.
+    void reject() override;
+    void accept() override;
+
+    backend::DialogEvents& events() { return m_events; }
+
+    DialogBaseUnits baseUnits;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    backend::DialogEvents& m_events;
+};

@@ -1,0 +1,13 @@
+#include "dialog_layer/qt/qt_icon.h"
+
+#include <QString>
+
+QIcon IconOfHandle(HICON icon) {
+    QIcon result;
+    if (icon != nullptr) {
+        for (const std::string& file : icon->files) {
+            result.addFile(QString::fromStdString(file));
+        }
+    }
+    return result;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QIcon>
+
+#include "dialog_layer/icon.h"
+
+// All sizes of the icon; an empty icon for a null handle.
+QIcon IconOfHandle(HICON icon);

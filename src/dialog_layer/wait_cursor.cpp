@@ -1,0 +1,16 @@
+#include "dialog_layer/wait_cursor.h"
+
+#include "dialog_layer/backend.h"
+
+CWaitCursor::CWaitCursor() : m_previous(backend::ShowWaitCursor()) {}
+
+CWaitCursor::~CWaitCursor() {
+    Restore();
+}
+
+void CWaitCursor::Restore() {
+    if (m_active) {
+        backend::RestoreCursor(m_previous);
+        m_active = false;
+    }
+}

@@ -1,0 +1,131 @@
+#include "dialog_layer/win32/dialog_template_ex.h"
+
+#include "dialog_layer/window_styles.h"
+
+namespace {
+
+class TemplateWriter {
+public:
+    void Put8(std::uint8_t value) { m_bytes.push_back(value); }
+    void Put16(std::uint16_t value) {
+        Put8(static_cast<std::uint8_t>(value));
+        Put8(static_cast<std::uint8_t>(value >> 8));
+    }
+    void Put32(std::uint32_t value) {
+        Put16(static_cast<std::uint16_t>(value));
+        Put16(static_cast<std::uint16_t>(value >> 16));
+    }
+    void PutText(const std::string& utf8) {
+        for (char16_t unit : Utf8ToUtf16(utf8)) {
+            Put16(unit);
+        }
+        Put16(0);
+    }
+    // 0xFFFF then the number: a class atom or a resource ordinal instead of a name.
+    void PutOrdinal(std::uint16_t ordinal) {
+        Put16(0xFFFF);
+        Put16(ordinal);
+    }
+    void AlignToDword() {
+        while (m_bytes.size() % 4 != 0) {
+            Put8(0);
+        }
+    }
+    std::vector<std::uint8_t> Take() { return std::move(m_bytes); }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+};
+
+std::uint16_t AtomOf(ControlClass controlClass) {
+    switch (controlClass) {
+    case ControlClass::Button:
+        return kButtonAtom;
+    case ControlClass::Edit:
+        return kEditAtom;
+    case ControlClass::ListBox:
+        return kListBoxAtom;
+    case ControlClass::Static:
+        break;
+    }
+    return kStaticAtom;
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(const std::string& text) {
+    std::u16string result;
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = byteAt(i);
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool valid = length > 0 && i + length <= text.size();
+        for (int k = 1; valid && k < length; ++k) {
+            valid = (byteAt(i + k) & 0xC0) == 0x80;
+            code = (code << 6) | (byteAt(i + k) & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && code >= kLeast[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (!valid) {
+            result.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            result.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            result.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            result.push_back(static_cast<char16_t>(code));
+        }
+        i += length;
+    }
+    return result;
+}
+
+std::vector<std::uint8_t> BuildDialogTemplateEx(const DialogTemplate& dialog, std::uint32_t withoutStyles) {
+    TemplateWriter out;
+    const DWORD style = dialog.style & ~withoutStyles;
+    out.Put16(1);       // dlgVer
+    out.Put16(0xFFFF);  // signature: the extended form
+    out.Put32(0);       // helpID
+    out.Put32(dialog.exStyle);
+    out.Put32(style);
+    out.Put16(static_cast<std::uint16_t>(dialog.controls.size()));
+    out.Put16(0);  // x, y: the system places the dialog
+    out.Put16(0);
+    out.Put16(static_cast<std::uint16_t>(dialog.width));
+    out.Put16(static_cast<std::uint16_t>(dialog.height));
+    out.Put16(0);  // no menu
+    out.Put16(0);  // the system's dialog class
+    out.PutText(dialog.caption);
+    if ((style & DS_SETFONT) != 0) {
+        out.Put16(static_cast<std::uint16_t>(dialog.font.pointSize));
+        out.Put16(static_cast<std::uint16_t>(dialog.font.weight));
+        out.Put8(dialog.font.italic ? 1 : 0);
+        out.Put8(static_cast<std::uint8_t>(dialog.font.charset));
+        out.PutText(dialog.font.typeface);
+    }
+    for (const ControlTemplate& control : dialog.controls) {
+        out.AlignToDword();
+        out.Put32(0);  // helpID
+        out.Put32(0);  // exStyle
+        out.Put32(kControlBaseStyle | control.style);
+        out.Put16(static_cast<std::uint16_t>(control.rect.x));
+        out.Put16(static_cast<std::uint16_t>(control.rect.y));
+        out.Put16(static_cast<std::uint16_t>(control.rect.width));
+        out.Put16(static_cast<std::uint16_t>(control.rect.height));
+        out.Put32(static_cast<std::uint32_t>(control.id));
+        out.PutOrdinal(AtomOf(control.controlClass));
+        // An icon static names its icon resource by number.
+        if (control.controlClass == ControlClass::Static && (control.style & SS_TYPEMASK) == SS_ICON) {
+            out.PutOrdinal(static_cast<std::uint16_t>(control.iconResource));
+        } else {
+            out.PutText(control.text);
+        }
+        out.Put16(0);  // no creation data
+    }
+    return out.Take();
+}

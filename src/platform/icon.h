@@ -1,7 +1,0 @@
-#pragma once
-
-#include "platform/resources.h"
-
-// An icon handle names an icon resource of the program; it owns nothing.
-using HICON = const IconResource*;
-using HCURSOR = HICON;
