@@ -243,15 +243,7 @@ TEST(ImageReaderTest, GzipStreamIsReadToItsTrailerAndNothingFollows) {
           "end of archive", "version numbers"},
          "the gzip trailer is cut short: 5 of its 8 bytes"},
     };
-    for (const PayloadCase& test : cases) {
-        SCOPED_TRACE(test.what);
-        const ImageReport report = InspectBytes(SealImage(test.payload, kVersion));
-        const Names failing = UnpassedCheckNames(report);
-        EXPECT_THAT(failing, ElementsAreArray(test.failing));
-        if (!failing.empty()) {
-            EXPECT_THAT(report.Find(failing.front())->detail, HasSubstr(test.detail));
-        }
-    }
+    ExpectVerdicts(cases);
 }
 
 // `tar` as one gzip member whose header carries the optional fields asked for.
