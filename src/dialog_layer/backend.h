@@ -22,9 +22,12 @@
 #include "dialog_layer/progress.h"
 #include "dialog_layer/resources.h"
 
+// Global, as the system's headers declare them.
 struct HWND__;
 struct HDC__;
 struct HMENU__;
+
+namespace zandrel {
 
 // One entry of a menu.
 struct MenuItem {
@@ -43,9 +46,9 @@ struct FileFilter {
 
 namespace backend {
 
-using Window = HWND__*;
-using PaintDc = HDC__*;
-using Menu = HMENU__*;
+using Window = ::HWND__*;
+using PaintDc = ::HDC__*;
+using Menu = ::HMENU__*;
 
 // ---- Start-up and the run loop ----
 
@@ -228,3 +231,5 @@ void CloseWindowsOver(Window mainWindow);
 void EndRequestCarriedOut();
 
 }  // namespace backend
+
+}  // namespace zandrel

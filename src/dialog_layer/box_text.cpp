@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 // One character of the text: its code point and where its bytes lie.
@@ -121,3 +123,5 @@ std::string WrappedForBox(const std::string& text, int columns) {
     }
     return out;
 }
+
+}  // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 // Only standard types here: the backends' sources that include the
 // toolkit's or the system's headers use it as well.
 
@@ -17,3 +19,5 @@ inline constexpr int kBoxLineColumns = 64;
 // mark such as "：" or after an opening one); inside a name only when the
 // name alone is longer than a line. The characters stay as they were.
 std::string WrappedForBox(const std::string& text, int columns = kBoxLineColumns);
+
+}  // namespace zandrel

@@ -7,6 +7,8 @@
 #include "dialog_layer/resources.h"
 #include "dialog_layer/win_app.h"
 
+namespace zandrel {
+
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
     if (control.GetSafeHwnd() == nullptr) {
         control.Attach(pDX->m_pDlgWnd->GetDlgItem(id));
@@ -217,3 +219,5 @@ int DialogWindowResult(HWND window) {
     const auto* dialog = dynamic_cast<const CDialogEx*>(backend::EventsOfDialog(window));
     return dialog != nullptr && dialog->m_window != nullptr ? dialog->m_window->result() : -1;
 }
+
+}  // namespace zandrel

@@ -5,6 +5,8 @@
 #include "dialog_layer/dialog_window.h"
 #include "dialog_layer/wnd.h"
 
+namespace zandrel {
+
 class CDialogEx;
 
 // One exchange between a dialog's controls and its members.
@@ -73,3 +75,5 @@ private:
     DialogWindowPtr m_window;
     bool m_paintDefault = false;  // the paint handler left the painting to the backend
 };
+
+}  // namespace zandrel

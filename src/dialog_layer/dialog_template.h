@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 // A dialog as its resource describes it; standard types only, as the
 // backends build their windows from it. Rectangles are in dialog units,
 // which the layer converts with the base units of the dialog's font.
@@ -52,3 +54,5 @@ struct DialogTemplate {
     std::uint32_t exStyle = 0;
     std::vector<ControlTemplate> controls;  // template order, which is the tab order
 };
+
+}  // namespace zandrel

@@ -1,5 +1,7 @@
 #include "dialog_layer/dialog_units.h"
 
+namespace zandrel {
+
 namespace {
 
 // a * b / c rounded half away from zero, for c > 0.
@@ -25,3 +27,5 @@ CRect MapDialogRect(const DialogRect& rect, const DialogBaseUnits& units) {
     return CRect{left, top, left + DialogUnitsToPixelsX(rect.width, units),
                  top + DialogUnitsToPixelsY(rect.height, units)};
 }
+
+}  // namespace zandrel

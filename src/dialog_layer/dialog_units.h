@@ -3,6 +3,8 @@
 #include "dialog_layer/dialog_template.h"
 #include "dialog_layer/win_types.h"
 
+namespace zandrel {
+
 // Base units of a dialog font: baseX is the average width of the 52 letters
 // A-Z a-z, rounded; baseY the font's height. The backend measures them.
 struct DialogBaseUnits {
@@ -21,3 +23,5 @@ int AverageLetterWidth(int widthOf52Letters);
 int DialogUnitsToPixelsX(int x, const DialogBaseUnits& units);
 int DialogUnitsToPixelsY(int y, const DialogBaseUnits& units);
 CRect MapDialogRect(const DialogRect& rect, const DialogBaseUnits& units);
+
+}  // namespace zandrel

@@ -6,6 +6,8 @@
 #include "dialog_layer/dialog_template.h"
 #include "dialog_layer/win_types.h"
 
+namespace zandrel {
+
 // The window of one dialog: its template and, once built, the backend's
 // window, which reports its events straight to the dialog object.
 class DialogWindow {
@@ -66,3 +68,5 @@ void EndDialogWindow(DialogWindow& window, int result);
 // The value the dialog of `window` ended its run with; -1 for a window that
 // is no dialog of the layer.
 int DialogWindowResult(HWND window);
+
+}  // namespace zandrel

@@ -6,6 +6,8 @@
 #include "dialog_layer/win_app.h"
 #include "dialog_layer/wnd.h"
 
+namespace zandrel {
+
 namespace {
 
 bool g_requested = false;
@@ -66,3 +68,5 @@ EndRequestWatch::~EndRequestWatch() {
     if (m_watching) backend::UnwatchEndRequests();
     AfxEndRequestClosed();
 }
+
+}  // namespace zandrel

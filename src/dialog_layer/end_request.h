@@ -5,6 +5,8 @@
 
 #include "dialog_layer/win_types.h"
 
+namespace zandrel {
+
 // The system asks the application to end: on Linux SIGTERM (as at logout),
 // SIGINT or SIGHUP; on Windows the end of the session, WM_CLOSE to the main
 // window (as taskkill without /F sends it) or a console's close, logoff or
@@ -55,3 +57,5 @@ private:
     std::function<void()> m_stop;
     EndRequestRunScope* m_outer;
 };
+
+}  // namespace zandrel

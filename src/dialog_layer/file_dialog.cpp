@@ -9,6 +9,8 @@
 #include "dialog_layer/wnd.h"
 #include "payload/path_separator.h"
 
+namespace zandrel {
+
 namespace {
 
 std::vector<FileFilter> ParseFilter(const std::string& filter) {
@@ -125,3 +127,5 @@ std::string CFileDialog::GetNextPathName(POSITION& position) const {
     position = position + 1 == m_paths.data() + m_paths.size() ? nullptr : position + 1;
     return path;
 }
+
+}  // namespace zandrel

@@ -5,6 +5,8 @@
 
 #include "dialog_layer/win_types.h"
 
+namespace zandrel {
+
 class CWnd;
 
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
@@ -47,3 +49,5 @@ private:
     CWnd* m_parentWnd;
     std::vector<std::string> m_paths;  // the choice, in the dialog's order
 };
+
+}  // namespace zandrel

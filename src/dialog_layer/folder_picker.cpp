@@ -2,6 +2,8 @@
 
 #include "dialog_layer/modal_services.h"
 
+namespace zandrel {
+
 std::optional<std::string> BrowseForFolderPath(HWND owner, const std::string& title, UINT flags,
                                                const std::string& initialSelection) {
     FolderPickerRequest request;
@@ -14,3 +16,5 @@ std::optional<std::string> BrowseForFolderPath(HWND owner, const std::string& ti
     }
     return chosen;
 }
+
+}  // namespace zandrel

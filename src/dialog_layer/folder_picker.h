@@ -5,6 +5,8 @@
 
 #include "dialog_layer/win_types.h"
 
+namespace zandrel {
+
 // BIF_RETURNONLYFSDIRS: the picker offers file-system folders only.
 inline constexpr UINT BIF_RETURNONLYFSDIRS = 0x0001;
 
@@ -15,3 +17,5 @@ inline constexpr UINT BIF_RETURNONLYFSDIRS = 0x0001;
 // answer to a path fails then.
 std::optional<std::string> BrowseForFolderPath(HWND owner, const std::string& title, UINT flags,
                                                const std::string& initialSelection = {});
+
+}  // namespace zandrel

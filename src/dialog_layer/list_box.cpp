@@ -2,6 +2,8 @@
 
 #include "dialog_layer/backend.h"
 
+namespace zandrel {
+
 int CListBox::GetCount() const {
     const HWND list = GetSafeHwnd();
     return list != nullptr ? backend::ListBoxCount(list) : LB_ERR;
@@ -47,3 +49,5 @@ void CListBox::ResetContent() {
         backend::ListBoxClear(list);
     }
 }
+
+}  // namespace zandrel

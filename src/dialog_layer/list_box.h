@@ -5,6 +5,8 @@
 
 #include "dialog_layer/wnd.h"
 
+namespace zandrel {
+
 // A list box control with the original platform's index semantics: indices
 // from 0, LB_ERR for a bad index or no selection, inserting at the count
 // appends. Item data is kept with its item: the list box owns what it
@@ -36,3 +38,5 @@ public:
 private:
     int SetOwnedItemData(int index, std::shared_ptr<void> data);
 };
+
+}  // namespace zandrel

@@ -6,6 +6,8 @@
 #include "dialog_layer/backend.h"
 #include "dialog_layer/win_types.h"
 
+namespace zandrel {
+
 // The system's own menu, in the original platform's form, where a backend has one.
 using HMENU = backend::Menu;
 
@@ -25,3 +27,5 @@ public:
 private:
     std::vector<MenuItem> m_items;
 };
+
+}  // namespace zandrel

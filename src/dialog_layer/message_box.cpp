@@ -5,6 +5,8 @@
 #include "dialog_layer/win_app.h"
 #include "dialog_layer/wnd.h"
 
+namespace zandrel {
+
 int AfxMessageBox(const std::string& text, UINT type, UINT, const std::string& detail) {
     // The application is ending at the system's request: nobody is there to answer.
     if (AfxEndRequested()) return IDOK;
@@ -16,3 +18,5 @@ int AfxMessageBox(const std::string& text, UINT type, UINT, const std::string& d
     CWnd* owner = AfxGetMainWnd();
     return AfxGetModalServices().ShowMessageBox(owner != nullptr ? owner->GetSafeHwnd() : nullptr, request);
 }
+
+}  // namespace zandrel

@@ -1,5 +1,7 @@
 #include "dialog_layer/message_map.h"
 
+namespace zandrel {
+
 bool CCmdTarget::OnCmdMsg(UINT id) {
     const MessageMapEntry* entry = FindMessageEntry(MessageKind::Command, id);
     if (entry == nullptr) {
@@ -26,3 +28,5 @@ const MessageMapEntry* CCmdTarget::FindMessageEntry(MessageKind kind, UINT id) c
     }
     return nullptr;
 }
+
+}  // namespace zandrel

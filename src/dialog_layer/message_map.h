@@ -7,6 +7,8 @@
 #include "dialog_layer/icon.h"
 #include "dialog_layer/win_types.h"
 
+namespace zandrel {
+
 class CCmdTarget;
 
 // A class's message table: which of its members handles which command or
@@ -79,3 +81,5 @@ protected:
 
     const MessageMapEntry* FindMessageEntry(MessageKind kind, UINT id) const;
 };
+
+}  // namespace zandrel

@@ -4,6 +4,8 @@
 #include "dialog_layer/dialog_window.h"
 #include "dialog_layer/end_request.h"
 
+namespace zandrel {
+
 namespace {
 
 ModalServices* g_installed = nullptr;
@@ -54,3 +56,5 @@ ModalServices& BackendModalServices() {
     static BackendServices services;
     return services;
 }
+
+}  // namespace zandrel

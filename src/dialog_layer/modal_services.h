@@ -8,6 +8,8 @@
 #include "dialog_layer/progress.h"
 #include "dialog_layer/win_types.h"
 
+namespace zandrel {
+
 class DialogWindow;
 
 struct MessageBoxRequest {
@@ -70,3 +72,5 @@ void AfxSetModalServices(ModalServices* services);
 // The services over the backend's own dialog run, boxes, pickers, menus
 // and progress window.
 ModalServices& BackendModalServices();
+
+}  // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include "dialog_layer/wnd.h"
 
+namespace zandrel {
+
 CPaintDC::CPaintDC(CWnd* window) {
     if (window != nullptr && window->GetSafeHwnd() != nullptr) {
         m_session = backend::BeginPaint(window->GetSafeHwnd());
@@ -21,3 +23,5 @@ bool CPaintDC::DrawIcon(int x, int y, HICON icon) {
 int GetSystemMetrics(int index) {
     return backend::SystemMetric(index);
 }
+
+}  // namespace zandrel

@@ -6,6 +6,8 @@
 #include "dialog_layer/icon.h"
 #include "dialog_layer/win_types.h"
 
+namespace zandrel {
+
 class CWnd;
 
 // A paint context for a window; valid only inside the window's paint handler.
@@ -28,3 +30,5 @@ private:
 // SM_CXICON and SM_CYICON: the large-icon size. Other metrics are 0 where
 // the backend has no such measure.
 int GetSystemMetrics(int index);
+
+}  // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace placement {
 namespace {
 
@@ -21,3 +23,5 @@ Point CentredOn(const Rect& over, int width, int height, const Rect& workArea) {
 }
 
 }  // namespace placement
+
+}  // namespace zandrel

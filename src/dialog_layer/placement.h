@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zandrel {
+
 // Where the dialogs' windows open: a window without an owner in the middle
 // of the screen's work area, every other one in the middle of its owner.
 // Plain numbers, so that the backends' sources that include the toolkit's
@@ -26,3 +28,5 @@ struct Point {
 Point CentredOn(const Rect& over, int width, int height, const Rect& workArea);
 
 }  // namespace placement
+
+}  // namespace zandrel

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+namespace zandrel {
+
 // What work run under the progress window tells it, and the operator's
 // answer. Called on the work's own thread.
 class ProgressReport {
@@ -75,3 +77,5 @@ inline int ProgressBarPosition(std::uint64_t done, std::uint64_t total) {
     if (done >= total) return kProgressBarRange;
     return static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * kProgressBarRange);
 }
+
+}  // namespace zandrel

@@ -1,5 +1,7 @@
 #include "dialog_layer/resources.h"
 
+namespace zandrel {
+
 namespace {
 
 const ResourceTable* g_resources = nullptr;
@@ -50,3 +52,5 @@ bool LoadResourceString(unsigned id, std::string& text) {
     text = found->second;
     return !text.empty();
 }
+
+}  // namespace zandrel

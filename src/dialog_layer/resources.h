@@ -6,6 +6,8 @@
 
 #include "dialog_layer/dialog_template.h"
 
+namespace zandrel {
+
 // Standard types only: the backends read icons from here.
 
 // One icon resource: the image files of its sizes.
@@ -40,3 +42,5 @@ const IconResource* FindIconResource(unsigned id);
 
 // The string with `id`; false and `text` empty when there is none.
 bool LoadResourceString(unsigned id, std::string& text);
+
+}  // namespace zandrel

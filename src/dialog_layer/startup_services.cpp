@@ -2,6 +2,8 @@
 
 #include "dialog_layer/backend.h"
 
+namespace zandrel {
+
 // With common controls 6 in the manifest the dialogs' controls then take the visual styles.
 bool InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
     return init != nullptr && backend::InitControlClasses(init->dwICC);
@@ -10,3 +12,5 @@ bool InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
 void AfxEnableControlContainer() {
     backend::InitControlContainer();
 }
+
+}  // namespace zandrel

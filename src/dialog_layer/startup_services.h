@@ -2,6 +2,8 @@
 
 #include "dialog_layer/win_types.h"
 
+namespace zandrel {
+
 // Start-up services of the original platform. The application calls them
 // in their place, so its start-up reads the same with every backend; a
 // backend that needs none of them does nothing there.
@@ -28,3 +30,5 @@ public:
     template <class Manager>
     static void SetDefaultManager() {}
 };
+
+}  // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include "dialog_layer/backend.h"
 
+namespace zandrel {
+
 CWaitCursor::CWaitCursor() : m_previous(backend::ShowWaitCursor()) {}
 
 CWaitCursor::~CWaitCursor() {
@@ -14,3 +16,5 @@ void CWaitCursor::Restore() {
         m_active = false;
     }
 }
+
+}  // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 // Shows the busy cursor for as long as it lives.
 class CWaitCursor {
 public:
@@ -17,3 +19,5 @@ private:
     bool m_active = true;
     std::uintptr_t m_previous = 0;  // what the backend restores, where it needs to
 };
+
+}  // namespace zandrel

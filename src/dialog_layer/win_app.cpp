@@ -3,6 +3,8 @@
 #include "dialog_layer/backend.h"
 #include "dialog_layer/end_request.h"
 
+namespace zandrel {
+
 namespace {
 
 CWinApp* g_app = nullptr;
@@ -89,3 +91,5 @@ int AfxWinMain(int argc, char* argv[], const ResourceTable& resources) {
     backend::RunMessageLoop();
     return app->ExitInstance();
 }
+
+}  // namespace zandrel

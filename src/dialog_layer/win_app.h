@@ -7,6 +7,8 @@
 #include "dialog_layer/resources.h"
 #include "dialog_layer/win_types.h"
 
+namespace zandrel {
+
 class CWnd;
 
 inline constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_RESTART = 0x01;
@@ -58,3 +60,5 @@ void AfxWinInit(const std::string& modulePath, const ResourceTable& resources);
 // The framework's entry: starts the backend's toolkit, initialises, runs the application
 // object's instance initialisation and its exit processing.
 int AfxWinMain(int argc, char* argv[], const ResourceTable& resources);
+
+}  // namespace zandrel

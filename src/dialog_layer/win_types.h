@@ -3,6 +3,12 @@
 #include <climits>
 #include <cstdint>
 
+// The system's headers complete these same names, so they stay global.
+struct HWND__;
+struct HDC__;
+
+namespace zandrel {
+
 // The handful of Win32 types and values that the dialog code is written in.
 // Numeric values are the original platform's, so that code and templates
 // read the same as on it.
@@ -18,10 +24,8 @@ using DWORD_PTR = std::uintptr_t;
 // Opaque handles: the backend alone knows what a window or a paint
 // context is. The form is the original platform's, so its own headers
 // complete the same names.
-struct HWND__;
-using HWND = HWND__*;
-struct HDC__;
-using HDC = HDC__*;
+using HWND = ::HWND__*;
+using HDC = ::HDC__*;
 
 struct POINT {
     int x = 0;
@@ -87,3 +91,5 @@ inline constexpr int SM_CYICON = 12;
 // Menu item flags.
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
+
+}  // namespace zandrel

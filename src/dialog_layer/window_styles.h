@@ -2,6 +2,8 @@
 
 #include "dialog_layer/win_types.h"
 
+namespace zandrel {
+
 // Window, dialog and control styles as dialog templates state them. Values
 // are the original platform's; the layer maps each to its widget's form.
 
@@ -48,3 +50,5 @@ inline constexpr DWORD SS_NOPREFIX = 0x0080;
 inline constexpr DWORD LBS_NOTIFY = 0x0001;
 inline constexpr DWORD LBS_SORT = 0x0002;
 inline constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
+
+}  // namespace zandrel

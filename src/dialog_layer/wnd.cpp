@@ -8,6 +8,8 @@
 #include "dialog_layer/win_app.h"
 #include "dialog_layer/window_styles.h"
 
+namespace zandrel {
+
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() = default;
@@ -165,3 +167,5 @@ bool IsWindowVisible(HWND window) {
 HWND GetFocus() {
     return backend::FocusedWindow();
 }
+
+}  // namespace zandrel

@@ -8,6 +8,8 @@
 #include "dialog_layer/message_map.h"
 #include "dialog_layer/win_types.h"
 
+namespace zandrel {
+
 // A window: a dialog or one of its controls. It refers to its window and
 // forgets it when the window goes away.
 class CWnd : public CCmdTarget {
@@ -68,3 +70,5 @@ int GetDlgCtrlID(HWND control);
 bool IsWindowVisible(HWND window);
 // The control or window with the keyboard focus.
 HWND GetFocus();
+
+}  // namespace zandrel

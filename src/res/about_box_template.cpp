@@ -2,6 +2,8 @@
 #include "res/resource.h"
 #include "res/zandrel_resources.h"
 
+namespace zandrel {
+
 DialogTemplate AboutBoxTemplate() {
     DialogTemplate dialog;
     dialog.id = IDD_ABOUTBOX;
@@ -19,3 +21,5 @@ DialogTemplate AboutBoxTemplate() {
     };
     return dialog;
 }
+
+}  // namespace zandrel

@@ -2,6 +2,8 @@
 #include "res/resource.h"
 #include "res/zandrel_resources.h"
 
+namespace zandrel {
+
 namespace {
 
 constexpr DWORD kPushButton = BS_PUSHBUTTON | WS_TABSTOP;
@@ -39,3 +41,5 @@ DialogTemplate MainDialogTemplate() {
     };
     return dialog;
 }
+
+}  // namespace zandrel

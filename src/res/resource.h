@@ -1,6 +1,7 @@
 #pragma once
 
-// Resource identifiers of the program.
+// Resource identifiers of the program. Macros outside any namespace: the
+// Windows resource script reads this header through the C preprocessor.
 
 // Dialog templates.
 #define IDD_ABOUTBOX 100

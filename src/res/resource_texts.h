@@ -2,7 +2,8 @@
 
 // Texts of the string table and of the version information. The program's
 // resource table and the Windows resource script (which goes through the C
-// preprocessor as well) both take them from here.
+// preprocessor as well) both take them from here, so they stay macros
+// outside any namespace.
 
 #define ZANDREL_TEXT_ABOUTBOX "关于 Zandrel(&A)..."
 

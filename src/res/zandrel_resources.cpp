@@ -3,6 +3,8 @@
 #include "res/resource.h"
 #include "res/resource_texts.h"
 
+namespace zandrel {
+
 namespace {
 
 IconResource MainFrameIcon() {
@@ -52,3 +54,5 @@ const ResourceTable& ZandrelResources() {
     static const ResourceTable resources = BuildResources();
     return resources;
 }
+
+}  // namespace zandrel

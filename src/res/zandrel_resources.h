@@ -2,6 +2,8 @@
 
 #include "dialog_layer/resources.h"
 
+namespace zandrel {
+
 // The program's resources: dialog templates 100 and 102, the string table,
 // the icon and the version information.
 const ResourceTable& ZandrelResources();
@@ -9,3 +11,5 @@ const ResourceTable& ZandrelResources();
 // The templates on their own.
 DialogTemplate MainDialogTemplate();
 DialogTemplate AboutBoxTemplate();
+
+}  // namespace zandrel

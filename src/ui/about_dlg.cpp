@@ -1,5 +1,7 @@
 #include "ui/about_dlg.h"
 
+namespace zandrel {
+
 CAboutDlg::CAboutDlg() : CDialogEx(IDD_ABOUTBOX) {}
 
 void CAboutDlg::DoDataExchange(CDataExchange* pDX) { CDialogEx::DoDataExchange(pDX); }
@@ -10,3 +12,5 @@ const MessageMap* CAboutDlg::GetThisMessageMap() {
 }
 
 const MessageMap* CAboutDlg::GetMessageMap() const { return GetThisMessageMap(); }
+
+}  // namespace zandrel

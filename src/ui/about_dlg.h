@@ -3,6 +3,8 @@
 #include "dialog_layer/dialog.h"
 #include "res/resource.h"
 
+namespace zandrel {
+
 // The About box: its template and nothing else. OK, Esc and the close box end it.
 class CAboutDlg : public CDialogEx {
 public:
@@ -16,3 +18,5 @@ protected:
     static const MessageMap* GetThisMessageMap();
     const MessageMap* GetMessageMap() const override;
 };
+
+}  // namespace zandrel

@@ -7,6 +7,8 @@
 using zandrel::ErrorSource;
 using zandrel::FailureKind;
 
+namespace zandrel {
+
 namespace {
 
 // {path} stands for the subject, {other} for the second path, {name} for the
@@ -232,3 +234,5 @@ std::string FailureReason(const zandrel::Status& failure) {
         reason += "\n" + Told(*following, SystemWords(following->error));
     return reason;
 }
+
+}  // namespace zandrel

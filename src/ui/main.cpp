@@ -2,4 +2,5 @@
 #include "res/zandrel_resources.h"
 
 // The application object theApp lives in the ui library; the framework finds it.
-int main(int argc, char* argv[]) { return AfxWinMain(argc, argv, ZandrelResources()); }
+// The program's entry stays global, where the system looks for it.
+int main(int argc, char* argv[]) { return zandrel::AfxWinMain(argc, argv, zandrel::ZandrelResources()); }

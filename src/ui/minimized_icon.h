@@ -2,6 +2,8 @@
 
 #include "dialog_layer/wnd.h"
 
+namespace zandrel {
+
 struct IconPosition {
     int x = 0;
     int y = 0;
@@ -12,3 +14,5 @@ struct IconPosition {
 // Where the icon of a minimised window is drawn: centred in the client
 // rectangle, with integer division truncating toward zero.
 IconPosition MinimizedIconPosition(int iconWidth, int iconHeight, const CRect& client);
+
+}  // namespace zandrel

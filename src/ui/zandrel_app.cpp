@@ -5,6 +5,8 @@
 #include "dialog_layer/startup_services.h"
 #include "ui/zandrel_dlg.h"
 
+namespace zandrel {
+
 CZandrelApp theApp;
 
 CZandrelApp::CZandrelApp() {
@@ -47,3 +49,5 @@ bool CZandrelApp::InitInstance() {
     // Returning false skips the message loop, so the process ends.
     return false;
 }
+
+}  // namespace zandrel

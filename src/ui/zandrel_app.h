@@ -2,6 +2,8 @@
 
 #include "dialog_layer/win_app.h"
 
+namespace zandrel {
+
 // The application: runs the main dialog as its only window and ends when it closes.
 class CZandrelApp : public CWinApp {
 public:
@@ -15,3 +17,5 @@ protected:
 };
 
 extern CZandrelApp theApp;
+
+}  // namespace zandrel

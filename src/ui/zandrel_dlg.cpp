@@ -7,6 +7,8 @@
 #include "dialog_layer/win_app.h"
 #include "payload/path_separator.h"
 
+namespace zandrel {
+
 CZandrelDlg::CZandrelDlg(CWnd* pParent)
     : CDialogEx(IDD_ZANDREL_DIALOG, pParent),
       m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)),
@@ -115,3 +117,5 @@ void CZandrelDlg::OnBnClickedBrowse() {
     }
     WriteControls();
 }
+
+}  // namespace zandrel

@@ -13,6 +13,8 @@
 #include "payload/source_walk.h"
 #include "res/resource.h"
 
+namespace zandrel {
+
 // The main dialog "镜像工具": the source list, the image path and the
 // version text, and the commands that work on them.
 class CZandrelDlg : public CDialogEx {
@@ -77,3 +79,5 @@ private:
 
     std::unique_ptr<char[]> m_fileNameBuffer;
 };
+
+}  // namespace zandrel

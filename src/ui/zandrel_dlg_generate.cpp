@@ -8,7 +8,7 @@
 
 #include <utility>
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -75,3 +75,5 @@ void CZandrelDlg::OnBnClickedGenerate() {
         AfxMessageBox("生成镜像失败!", MB_OK, 0, FailureReason(status));
     }
 }
+
+}  // namespace zandrel

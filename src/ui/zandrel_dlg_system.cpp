@@ -4,6 +4,8 @@
 #include "ui/minimized_icon.h"
 #include "ui/zandrel_dlg.h"
 
+namespace zandrel {
+
 bool CZandrelDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
 
@@ -48,3 +50,5 @@ void CZandrelDlg::OnPaint() {
 }
 
 HCURSOR CZandrelDlg::OnQueryDragIcon() { return m_hIcon; }
+
+}  // namespace zandrel

@@ -2,7 +2,7 @@
 #include "payload/source_walk.h"
 #include "ui/zandrel_dlg.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 bool CZandrelDlg::ParseVersion(std::vector<std::int32_t>& numbers) {
     ReadControls();
@@ -28,3 +28,5 @@ std::vector<SourceItem> CZandrelDlg::SourceItems() const {
     }
     return items;
 }
+
+}  // namespace zandrel

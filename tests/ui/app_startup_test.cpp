@@ -7,6 +7,8 @@
 #include "payload/temp_folder.h"
 #include "res/zandrel_resources.h"
 
+namespace zandrel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,3 +109,5 @@ TEST(AppStartupTest, VersionInformation) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

@@ -1,6 +1,8 @@
 #include "main_dialog_fixture.h"
 #include "native_path.h"
 
+namespace zandrel {
+
 namespace {
 
 using Paths = std::vector<std::string>;
@@ -105,3 +107,5 @@ TEST(ExchangeTest, AddDirectoryOpensOnTheBrowsedImagePath) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

@@ -19,6 +19,8 @@ using zandrel::FailureKind;
 using zandrel::Status;
 using zandrel::SystemError;
 
+namespace zandrel {
+
 namespace {
 
 // Facts of a clash between entries: the source, the other source, the entry.
@@ -195,3 +197,5 @@ TEST(FailureReasonsTest, TemporaryFileLeftBehindIsSaidToo) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

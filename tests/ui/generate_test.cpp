@@ -10,6 +10,8 @@
 #include "payload_contents.h"
 #include "reader/image_reader.h"
 
+namespace zandrel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -408,3 +410,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace zandrel

@@ -2,6 +2,8 @@
 #include "main_dialog_fixture.h"
 #include "native_path.h"
 
+namespace zandrel {
+
 namespace {
 
 using Answer = std::optional<std::string>;
@@ -214,3 +216,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BrowseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace zandrel

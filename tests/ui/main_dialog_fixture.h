@@ -14,6 +14,8 @@
 #include "ui/zandrel_app.h"
 #include "ui/zandrel_dlg.h"
 
+namespace zandrel {
+
 // One source-list item as the dialog holds it.
 struct ListItem {
     std::string path;
@@ -77,3 +79,5 @@ private:
     ScriptedModalServices& m_services;
     CZandrelDlg m_dialog;
 };
+
+}  // namespace zandrel

@@ -4,6 +4,8 @@
 #include "main_dialog_fixture.h"
 #include "res/zandrel_resources.h"
 
+namespace zandrel {
+
 namespace {
 
 TEST(MainDialogTemplateTest, DialogAsData) {
@@ -111,3 +113,5 @@ INSTANTIATE_TEST_SUITE_P(Ways, EscapeAndCloseTest, testing::Bool(), [](const tes
 });
 
 }  // namespace
+
+}  // namespace zandrel

@@ -5,6 +5,8 @@
 
 #include "image/image_format.h"
 
+namespace zandrel {
+
 std::vector<std::pair<std::string, std::string>> PayloadContents(const std::string& image) {
     std::vector<std::pair<std::string, std::string>> contents;
     if (image.size() < kImageOverhead) {
@@ -26,3 +28,5 @@ std::vector<std::pair<std::string, std::string>> PayloadContents(const std::stri
     archive_read_free(reader);
     return contents;
 }
+
+}  // namespace zandrel

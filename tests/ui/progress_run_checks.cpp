@@ -12,6 +12,8 @@
 #include "dialog_layer/progress.h"
 #include "reader/image_reader.h"
 
+namespace zandrel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,3 +150,5 @@ void ProgressRunTest::ExpectCompletedRun(const SeenProgress& seen) {
     EXPECT_TRUE(report.sound());
     EXPECT_FALSE(fs::exists(m_image + "tmp~"));
 }
+
+}  // namespace zandrel

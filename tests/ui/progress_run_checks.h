@@ -12,6 +12,8 @@
 #include "payload/temp_folder.h"
 #include "progress_gate.h"
 
+namespace zandrel {
+
 // What a backend's progress window shows at one look.
 struct ProgressView {
     std::string caption;
@@ -73,3 +75,5 @@ protected:
 private:
     void ExpectEveryPointShown(const SeenProgress& seen);
 };
+
+}  // namespace zandrel

@@ -6,6 +6,8 @@
 #include "res/zandrel_resources.h"
 #include "ui/minimized_icon.h"
 
+namespace zandrel {
+
 namespace {
 
 bool HasClose(const std::vector<MenuItem>& items) {
@@ -215,3 +217,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<IconPositionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace zandrel

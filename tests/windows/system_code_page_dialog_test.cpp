@@ -7,6 +7,8 @@
 #include "main_dialog_fixture.h"
 #include "payload/temp_folder.h"
 
+namespace zandrel {
+
 namespace {
 
 std::vector<std::string> NamesIn(const std::string& folder) {
@@ -34,3 +36,5 @@ TEST(SystemCodePageDialogTest, TypedImagePathNamesTheImageFile) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

@@ -9,6 +9,8 @@
 #include "system_code_page.h"
 #include "test_backend.h"
 
+namespace zandrel {
+
 void SetUpTestProgram(const char* argv0) {
     // In any other code page every test here would pass without proving anything.
     if (ActiveCodePage() != kChineseCodePage) {
@@ -20,3 +22,5 @@ void SetUpTestProgram(const char* argv0) {
     }
     AfxWinInit(argv0, ZandrelResources());
 }
+
+}  // namespace zandrel

@@ -15,6 +15,8 @@
 #include "dialog_layer/qt/qt_translation.h"
 #include "dialog_layer/qt/qt_widgets.h"
 
+namespace zandrel {
+
 namespace {
 
 QMessageBox::Icon IconOfType(UINT type) {
@@ -144,3 +146,5 @@ std::optional<std::vector<std::string>> PickOpenFiles(Window owner, const std::v
 }
 
 }  // namespace backend
+
+}  // namespace zandrel

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+namespace zandrel {
+
 DialogBaseUnits BaseUnitsOfFont(const QFont& font) {
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(
@@ -17,3 +19,5 @@ QFont DialogFontFor(const DialogFont& font) {
     result.setItalic(font.italic);
     return result;
 }
+
+}  // namespace zandrel

@@ -5,6 +5,8 @@
 
 #include "dialog_layer/dialog_units.h"
 
+namespace zandrel {
+
 // Base units of a dialog font, measured with Qt's font metrics.
 DialogBaseUnits BaseUnitsOfFont(const QFont& font);
 
@@ -13,3 +15,5 @@ DialogBaseUnits BaseUnitsOfFont(const QFont& font);
 QFont DialogFontFor(const DialogFont& font);
 
 inline QRect ToQRect(const CRect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
+
+}  // namespace zandrel

@@ -15,6 +15,8 @@
 #include "dialog_layer/resources.h"
 #include "dialog_layer/window_styles.h"
 
+namespace zandrel {
+
 QtDialogWindow::QtDialogWindow(backend::DialogEvents& events, QWidget* owner) : QDialog(owner), m_events(events) {}
 
 void QtDialogWindow::reject() {
@@ -216,3 +218,5 @@ void FocusFirstTabStop(Window dialog) {
 }
 
 }  // namespace backend
+
+}  // namespace zandrel

@@ -5,6 +5,8 @@
 #include "dialog_layer/backend.h"
 #include "dialog_layer/dialog_units.h"
 
+namespace zandrel {
+
 // The Qt window of a dialog. It hands Esc, the close box, clicks, painting
 // and the window menu to its dialog object, which decides what they do.
 class QtDialogWindow final : public QDialog {
@@ -27,3 +29,5 @@ protected:
 private:
     backend::DialogEvents& m_events;
 };
+
+}  // namespace zandrel

@@ -14,10 +14,9 @@
 #include "dialog_layer/backend.h"
 #include "dialog_layer/qt/qt_widgets.h"
 
+// The signal handler has C linkage, as the system calls it, so it and what
+// it touches stay outside the project's namespace.
 namespace {
-
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 // The handler touches only the pipe's writing end.
 int g_pipeWrite = -1;
@@ -29,6 +28,15 @@ extern "C" void NoteEndSignal(int) {
     [[maybe_unused]] const ssize_t written = ::write(g_pipeWrite, &byte, 1);
     errno = saved;
 }
+
+}  // namespace
+
+namespace zandrel {
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 struct Watch {
     int pipe[2] = {-1, -1};
@@ -92,3 +100,5 @@ void CloseWindowsOver(Window mainWindow) {
 void EndRequestCarriedOut() {}
 
 }  // namespace backend
+
+}  // namespace zandrel

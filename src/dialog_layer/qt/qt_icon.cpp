@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace zandrel {
+
 QIcon IconOfHandle(HICON icon) {
     QIcon result;
     if (icon != nullptr) {
@@ -11,3 +13,5 @@ QIcon IconOfHandle(HICON icon) {
     }
     return result;
 }
+
+}  // namespace zandrel

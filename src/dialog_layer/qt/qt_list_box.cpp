@@ -4,6 +4,8 @@
 #include "dialog_layer/backend.h"
 #include "dialog_layer/qt/qt_widgets.h"
 
+namespace zandrel {
+
 namespace {
 
 class ListBoxItem final : public QListWidgetItem {
@@ -112,3 +114,5 @@ void ListBoxClear(Window window) {
 }
 
 }  // namespace backend
+
+}  // namespace zandrel

@@ -17,6 +17,8 @@
 #include "dialog_layer/backend.h"
 #include "dialog_layer/qt/qt_widgets.h"
 
+namespace zandrel {
+
 namespace {
 
 constexpr int kWindowWidth = 420;
@@ -157,3 +159,5 @@ void StopRun(SharedProgress& progress) {
 }
 
 }  // namespace backend
+
+}  // namespace zandrel

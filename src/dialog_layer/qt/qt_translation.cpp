@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace zandrel {
+
 bool InstallChineseQtTranslation() {
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     // Dates and sizes in the file dialog follow the same locale.
@@ -18,3 +20,5 @@ bool InstallChineseQtTranslation() {
     }
     return QCoreApplication::installTranslator(translator);
 }
+
+}  // namespace zandrel

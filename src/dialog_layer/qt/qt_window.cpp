@@ -14,6 +14,8 @@
 #include "dialog_layer/qt/qt_widgets.h"
 #include "dialog_layer/window_styles.h"
 
+namespace zandrel {
+
 namespace {
 
 // One window icon here holds every size; the big icon's images win.
@@ -242,3 +244,5 @@ void RestoreCursor(std::uintptr_t) {
 }
 
 }  // namespace backend
+
+}  // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include "dialog_layer/window_styles.h"
 
+namespace zandrel {
+
 namespace {
 
 class TemplateWriter {
@@ -129,3 +131,5 @@ std::vector<std::uint8_t> BuildDialogTemplateEx(const DialogTemplate& dialog, st
     }
     return out.Take();
 }
+
+}  // namespace zandrel

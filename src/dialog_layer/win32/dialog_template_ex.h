@@ -6,6 +6,8 @@
 
 #include "dialog_layer/dialog_template.h"
 
+namespace zandrel {
+
 // A dialog template in the system's extended in-memory form: DLGTEMPLATEEX,
 // then one DLGITEMTEMPLATEEX per control, each starting on a DWORD
 // boundary, little-endian, texts in UTF-16. DialogBoxIndirectParamW and
@@ -24,3 +26,5 @@ inline constexpr std::uint16_t kListBoxAtom = 0x0083;
 
 // Every control of a template is a visible child window.
 inline constexpr std::uint32_t kControlBaseStyle = 0x40000000 | 0x10000000;  // WS_CHILD | WS_VISIBLE
+
+}  // namespace zandrel

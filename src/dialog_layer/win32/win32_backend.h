@@ -5,6 +5,8 @@
 
 #include "dialog_layer/backend.h"
 
+namespace zandrel {
+
 namespace backend::win32 {
 
 // Moves the window so that it stands centred on its owner, or on the
@@ -33,3 +35,5 @@ HICON NativeIcon(const IconResource* icon, bool big);
 void WaitForRunToEnd();
 
 }  // namespace backend::win32
+
+}  // namespace zandrel

@@ -11,6 +11,8 @@
 
 #include "base/windows_text.h"
 
+namespace zandrel {
+
 namespace backend {
 namespace {
 
@@ -268,3 +270,5 @@ std::string ModulePath(const char*) {
 }
 
 }  // namespace backend
+
+}  // namespace zandrel

@@ -4,6 +4,8 @@
 #include "dialog_layer/win32/dialog_template_ex.h"
 #include "dialog_layer/win32/win32_backend.h"
 
+namespace zandrel {
+
 namespace backend {
 namespace {
 
@@ -114,3 +116,5 @@ void FocusFirstTabStop(Window dialog) {
 }
 
 }  // namespace backend
+
+}  // namespace zandrel

@@ -5,6 +5,8 @@
 
 #include "dialog_layer/win32/win32_backend.h"
 
+namespace zandrel {
+
 namespace backend {
 namespace {
 
@@ -94,3 +96,5 @@ void EndRequestCarriedOut() {
 }
 
 }  // namespace backend
+
+}  // namespace zandrel

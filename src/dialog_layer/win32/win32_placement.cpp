@@ -3,6 +3,8 @@
 #include "dialog_layer/placement.h"
 #include "dialog_layer/win32/win32_backend.h"
 
+namespace zandrel {
+
 namespace backend::win32 {
 namespace {
 
@@ -68,3 +70,5 @@ CentredMessageBox::~CentredMessageBox() {
 }
 
 }  // namespace backend::win32
+
+}  // namespace zandrel

@@ -10,6 +10,8 @@
 #include "dialog_layer/progress.h"
 #include "dialog_layer/win32/win32_backend.h"
 
+namespace zandrel {
+
 namespace backend {
 namespace {
 
@@ -221,3 +223,5 @@ void RunWithProgressWindow(Window owner, const ProgressRequest& request, SharedP
 }
 
 }  // namespace backend
+
+}  // namespace zandrel

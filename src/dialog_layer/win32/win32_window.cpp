@@ -4,6 +4,8 @@
 #include "base/windows_text.h"
 #include "dialog_layer/win32/win32_backend.h"
 
+namespace zandrel {
+
 namespace backend {
 
 bool IsAlive(Window window) {
@@ -245,3 +247,5 @@ void RestoreCursor(std::uintptr_t previous) {
 }
 
 }  // namespace backend
+
+}  // namespace zandrel

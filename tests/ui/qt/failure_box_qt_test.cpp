@@ -16,8 +16,10 @@
 #include "dialog_layer/message_box.h"
 #include "dialog_layer/modal_services.h"
 #include "dialog_layer/qt/qt_translation.h"
-#include "platform/qt/when_shown.h"
+#include "dialog_layer/qt/when_shown.h"
 #include "ui/failure_reasons.h"
+
+namespace zandrel {
 
 namespace {
 
@@ -82,3 +84,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace zandrel

@@ -17,6 +17,8 @@
 #include "res/zandrel_resources.h"
 #include "ui/minimized_icon.h"
 
+namespace zandrel {
+
 namespace {
 
 QDialog& DialogOf(HWND window) { return *qobject_cast<QDialog*>(WidgetOf(window)); }
@@ -212,3 +214,5 @@ TEST(RenderTest, MainDialog) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

@@ -22,6 +22,8 @@
 #include "dialog_layer/qt/qt_widgets.h"
 #include "progress_run_checks.h"
 
+namespace zandrel {
+
 namespace {
 
 QDialog* ShownProgressWindow() {
@@ -141,3 +143,5 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgressWindowSignalQtTest,
                          [](const testing::TestParamInfo<EndSignal>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace zandrel

@@ -11,6 +11,8 @@
 #include "test_backend.h"
 #include "ui/failure_reasons.h"
 
+namespace zandrel {
+
 namespace {
 
 struct BoxCase {
@@ -53,3 +55,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace zandrel

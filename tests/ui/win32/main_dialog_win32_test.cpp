@@ -8,6 +8,8 @@
 #include "native_probe.h"
 #include "res/zandrel_resources.h"
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint32_t kClientEdge = 0x00000200;  // WS_EX_CLIENTEDGE
@@ -174,3 +176,5 @@ INSTANTIATE_TEST_SUITE_P(Ways, AboutBoxWin32Test, testing::Bool(), [](const test
 });
 
 }  // namespace
+
+}  // namespace zandrel

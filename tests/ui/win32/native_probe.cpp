@@ -6,6 +6,8 @@
 
 #include "native_probe.h"
 
+namespace zandrel {
+
 namespace native_probe {
 namespace {
 
@@ -370,3 +372,5 @@ FixedVersion VersionNumbers() {
 }
 
 }  // namespace native_probe
+
+}  // namespace zandrel

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+// Global, as <windows.h> declares it.
 struct HWND__;
+
+namespace zandrel {
 
 namespace native_probe {
 
-using Window = HWND__*;
+using Window = ::HWND__*;
 
 struct Rect {
     int left = 0;
@@ -100,3 +103,5 @@ struct FixedVersion {
 FixedVersion VersionNumbers();
 
 }  // namespace native_probe
+
+}  // namespace zandrel

@@ -6,6 +6,8 @@
 #include "native_probe.h"
 #include "progress_run_checks.h"
 
+namespace zandrel {
+
 namespace {
 
 // The backend's window class and the identifiers it gives its controls.
@@ -105,3 +107,5 @@ INSTANTIATE_TEST_SUITE_P(Ways, ProgressWindowEndWin32Test, testing::Values(EndWa
                          });
 
 }  // namespace
+
+}  // namespace zandrel

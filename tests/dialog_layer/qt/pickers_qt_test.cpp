@@ -1,0 +1,67 @@
+// Qt's own pickers, as the backend's services show them: in Chinese once
+// the application has Qt's translation, whatever the system's locale.
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "dialog_layer/modal_services.h"
+#include "dialog_layer/qt/qt_translation.h"
+#include "dialog_layer/qt/when_shown.h"
+
+namespace zandrel {
+
+namespace {
+
+QStringList ButtonTexts(QFileDialog& dialog) {
+    QStringList texts;
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) texts << button->text();
+    return texts;
+}
+
+QStringList LabelTexts(QFileDialog& dialog) {
+    QStringList texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+    return texts;
+}
+
+TEST(PickersQtTest, FileDialogAndFolderPickerSpeakChinese) {
+    ASSERT_TRUE(InstallChineseQtTranslation());
+    QStringList fileButtons;
+    QStringList fileLabels;
+    OpenFileRequest files;
+    files.filters = {FileFilter{"All Files (*.*)", "*.*"}};
+    files.allowMultiSelect = true;
+    WhileShown<QFileDialog>([&] { EXPECT_EQ(BackendModalServices().PickOpenFiles(nullptr, files), std::nullopt); },
+                            [&](QFileDialog& dialog) {
+                                fileButtons = ButtonTexts(dialog);
+                                fileLabels = LabelTexts(dialog);
+                                dialog.reject();
+                            });
+
+    QStringList folderButtons;
+    WhileShown<QFileDialog>(
+        [&] {
+            EXPECT_EQ(BackendModalServices().PickFolder(nullptr, FolderPickerRequest{"请选择文件夹", true, {}}),
+                      std::nullopt);
+        },
+        [&](QFileDialog& dialog) {
+            folderButtons = ButtonTexts(dialog);
+            dialog.reject();
+        });
+
+    SCOPED_TRACE((fileButtons + fileLabels + folderButtons).join(u'|').toStdString());
+    EXPECT_TRUE(fileButtons.contains(QStringLiteral("取消")));
+    EXPECT_TRUE(fileButtons.contains(QStringLiteral("打开(&O)")));
+    EXPECT_TRUE(fileLabels.contains(QStringLiteral("查找范围：")));
+    EXPECT_TRUE(fileLabels.contains(QStringLiteral("文件类型：")));
+    EXPECT_TRUE(folderButtons.contains(QStringLiteral("取消")));
+    EXPECT_TRUE(folderButtons.contains(QStringLiteral("选择(&C)")));
+}
+
+}  // namespace
+
+}  // namespace zandrel
