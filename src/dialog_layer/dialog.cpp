@@ -37,12 +37,12 @@ INT_PTR CDialogEx::DoModal() {
     if (owner == nullptr && AfxGetMainWnd() != this) {
         owner = AfxGetMainWnd();
     }
-    m_window = CreateDialogWindow(*dialogTemplate, *this, owner != nullptr ? owner->GetSafeHwnd() : nullptr);
+    window_ = CreateDialogWindow(*dialogTemplate, *this, owner != nullptr ? owner->GetSafeHwnd() : nullptr);
     // The window calls InitDialog once its controls exist.
-    const int result = AfxGetModalServices().RunDialog(*m_window);
+    const int result = AfxGetModalServices().RunDialog(*window_);
 
     Detach();
-    m_window.reset();
+    window_.reset();
     // A main window that is gone is no longer the main window, and a request
     // to end has been carried out with it.
     if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
@@ -53,8 +53,8 @@ INT_PTR CDialogEx::DoModal() {
 }
 
 void CDialogEx::EndDialog(int result) {
-    if (m_window != nullptr) {
-        EndDialogWindow(*m_window, result);
+    if (window_ != nullptr) {
+        EndDialogWindow(*window_, result);
     }
 }
 
@@ -98,7 +98,7 @@ void CDialogEx::OnCancel() {
 }
 
 void CDialogEx::OnPaint() {
-    m_paintDefault = true;
+    paintDefault_ = true;
 }
 
 const MessageMap* CDialogEx::GetThisMessageMap() {
@@ -111,7 +111,7 @@ const MessageMap* CDialogEx::GetMessageMap() const {
 }
 
 bool CDialogEx::InitDialog(HWND window) {
-    if (m_window != nullptr) m_window->SetHandle(window);
+    if (window_ != nullptr) window_->SetHandle(window);
     Attach(window);
     return OnInitDialog();
 }
@@ -138,13 +138,13 @@ void CDialogEx::ContextMenu(int screenX, int screenY) {
 }
 
 bool CDialogEx::Paint() {
-    m_paintDefault = false;
+    paintDefault_ = false;
     if (const MessageMapEntry* entry = FindMessageEntry(MessageKind::Paint, 0)) {
         (this->*std::get<CommandHandler>(entry->handler))();
     } else {
         OnPaint();
     }
-    return !m_paintDefault;
+    return !paintDefault_;
 }
 
 const IconResource* CDialogEx::QueryDragIcon() {
@@ -165,33 +165,33 @@ void CDialogEx::SessionEnds() {
 }
 
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, backend::DialogEvents& events, HWND owner)
-    : m_template(dialogTemplate), m_events(events), m_owner(owner) {}
+    : template_(dialogTemplate), events_(events), owner_(owner) {}
 
 DialogWindow::~DialogWindow() {
-    if (m_modeless && m_handle != nullptr) {
-        backend::DestroyDialog(m_handle);
+    if (modeless_ && handle_ != nullptr) {
+        backend::DestroyDialog(handle_);
     }
 }
 
 int DialogWindow::RunModal() {
-    const int result = backend::RunModalDialog(m_template, m_owner, m_events);
+    const int result = backend::RunModalDialog(template_, owner_, events_);
     // The backend destroys the window before its run returns.
-    m_handle = nullptr;
+    handle_ = nullptr;
     return result;
 }
 
 bool DialogWindow::Build() {
-    if (m_handle == nullptr) {
-        m_modeless = true;
-        m_handle = backend::CreateModelessDialog(m_template, m_owner, m_events);
+    if (handle_ == nullptr) {
+        modeless_ = true;
+        handle_ = backend::CreateModelessDialog(template_, owner_, events_);
     }
-    return m_handle != nullptr;
+    return handle_ != nullptr;
 }
 
 void DialogWindow::End(int result) {
-    m_result = result;
-    if (m_handle != nullptr) {
-        backend::EndDialogRun(m_handle, result);
+    result_ = result;
+    if (handle_ != nullptr) {
+        backend::EndDialogRun(handle_, result);
     }
 }
 
@@ -217,7 +217,7 @@ void EndDialogWindow(DialogWindow& window, int result) {
 
 int DialogWindowResult(HWND window) {
     const auto* dialog = dynamic_cast<const CDialogEx*>(backend::EventsOfDialog(window));
-    return dialog != nullptr && dialog->m_window != nullptr ? dialog->m_window->result() : -1;
+    return dialog != nullptr && dialog->window_ != nullptr ? dialog->window_->result() : -1;
 }
 
 }  // namespace zandrel

@@ -72,8 +72,8 @@ private:
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
-    DialogWindowPtr m_window;
-    bool m_paintDefault = false;  // the paint handler left the painting to the backend
+    DialogWindowPtr window_;
+    bool paintDefault_ = false;  // the paint handler left the painting to the backend
 };
 
 }  // namespace zandrel

@@ -27,21 +27,21 @@ public:
     void End(int result);
 
     // Null until the window is built, and again once its modal run has ended.
-    HWND handle() const { return m_handle; }
+    HWND handle() const { return handle_; }
     // The value the window's run ended with; IDCANCEL before.
-    int result() const { return m_result; }
+    int result() const { return result_; }
 
     // The dialog's window handle while its events arrive (the backend's
     // modal run hands it over at initialisation).
-    void SetHandle(HWND window) { m_handle = window; }
+    void SetHandle(HWND window) { handle_ = window; }
 
 private:
-    DialogTemplate m_template;
-    backend::DialogEvents& m_events;
-    HWND m_owner;
-    HWND m_handle = nullptr;
-    bool m_modeless = false;
-    int m_result = IDCANCEL;
+    DialogTemplate template_;
+    backend::DialogEvents& events_;
+    HWND owner_;
+    HWND handle_ = nullptr;
+    bool modeless_ = false;
+    int result_ = IDCANCEL;
 };
 
 using DialogWindowPtr = std::unique_ptr<DialogWindow>;

@@ -37,7 +37,7 @@ void AfxRequestEnd() {
     g_requested = true;
     if (g_run != nullptr) {
         // The close comes once the run has stopped and removed its temporary file.
-        g_run->m_stop();
+        g_run->stop_();
         return;
     }
     CloseApplication();
@@ -51,21 +51,21 @@ void AfxEndRequestClosed() {
     g_requested = false;
 }
 
-EndRequestRunScope::EndRequestRunScope(std::function<void()> stop) : m_stop(std::move(stop)), m_outer(g_run) {
+EndRequestRunScope::EndRequestRunScope(std::function<void()> stop) : stop_(std::move(stop)), outer_(g_run) {
     g_run = this;
     // A request that came before the run stops it before its first chunk.
-    if (g_requested) m_stop();
+    if (g_requested) stop_();
 }
 
 EndRequestRunScope::~EndRequestRunScope() {
-    g_run = m_outer;
+    g_run = outer_;
     if (g_requested && g_run == nullptr) CloseApplication();
 }
 
-EndRequestWatch::EndRequestWatch() : m_watching(backend::WatchEndRequests([] { AfxRequestEnd(); })) {}
+EndRequestWatch::EndRequestWatch() : watching_(backend::WatchEndRequests([] { AfxRequestEnd(); })) {}
 
 EndRequestWatch::~EndRequestWatch() {
-    if (m_watching) backend::UnwatchEndRequests();
+    if (watching_) backend::UnwatchEndRequests();
     AfxEndRequestClosed();
 }
 

@@ -30,7 +30,7 @@ public:
     EndRequestWatch& operator=(const EndRequestWatch&) = delete;
 
 private:
-    bool m_watching = false;
+    bool watching_ = false;
 };
 
 // On the dialogs' thread, once the backend has noticed a request. A second
@@ -54,8 +54,8 @@ public:
 private:
     friend void AfxRequestEnd();
 
-    std::function<void()> m_stop;
-    EndRequestRunScope* m_outer;
+    std::function<void()> stop_;
+    EndRequestRunScope* outer_;
 };
 
 }  // namespace zandrel

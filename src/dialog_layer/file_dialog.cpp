@@ -85,19 +85,19 @@ std::string PackChoice(const std::vector<std::string>& paths) {
 }  // namespace
 
 CFileDialog::CFileDialog(bool, const char*, const char*, DWORD flags, const char* filter, CWnd* parentWnd, DWORD, bool)
-    : m_filter(filter != nullptr ? filter : ""), m_parentWnd(parentWnd) {
+    : filter_(filter != nullptr ? filter : ""), parentWnd_(parentWnd) {
     m_ofn.Flags = flags;
 }
 
 INT_PTR CFileDialog::DoModal() {
-    m_paths.clear();
+    paths_.clear();
 
     OpenFileRequest request;
-    request.filters = ParseFilter(m_filter);
+    request.filters = ParseFilter(filter_);
     request.allowMultiSelect = (m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0;
     request.flags = m_ofn.Flags;
     request.bufferSize = m_ofn.nMaxFile;
-    CWnd* owner = m_parentWnd != nullptr ? m_parentWnd : AfxGetMainWnd();
+    CWnd* owner = parentWnd_ != nullptr ? parentWnd_ : AfxGetMainWnd();
     std::optional<std::vector<std::string>> chosen =
         AfxGetModalServices().PickOpenFiles(owner != nullptr ? owner->GetSafeHwnd() : nullptr, request);
     if (!chosen || chosen->empty()) {
@@ -106,9 +106,9 @@ INT_PTR CFileDialog::DoModal() {
     if (!request.allowMultiSelect) {
         chosen->resize(1);
     }
-    m_paths = std::move(*chosen);
+    paths_ = std::move(*chosen);
     // The buffer's form, for callers that read it.
-    const std::string packed = PackChoice(m_paths);
+    const std::string packed = PackChoice(paths_);
     if (m_ofn.lpstrFile != nullptr && packed.size() <= m_ofn.nMaxFile) {
         std::memcpy(m_ofn.lpstrFile, packed.data(), packed.size());
     }
@@ -116,7 +116,7 @@ INT_PTR CFileDialog::DoModal() {
 }
 
 POSITION CFileDialog::GetStartPosition() const {
-    return m_paths.empty() ? nullptr : m_paths.data();
+    return paths_.empty() ? nullptr : paths_.data();
 }
 
 std::string CFileDialog::GetNextPathName(POSITION& position) const {
@@ -124,7 +124,7 @@ std::string CFileDialog::GetNextPathName(POSITION& position) const {
         return {};
     }
     const std::string& path = *position;
-    position = position + 1 == m_paths.data() + m_paths.size() ? nullptr : position + 1;
+    position = position + 1 == paths_.data() + paths_.size() ? nullptr : position + 1;
     return path;
 }
 

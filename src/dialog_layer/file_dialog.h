@@ -45,9 +45,9 @@ public:
     OPENFILENAMEA m_ofn;
 
 private:
-    std::string m_filter;
-    CWnd* m_parentWnd;
-    std::vector<std::string> m_paths;  // the choice, in the dialog's order
+    std::string filter_;
+    CWnd* parentWnd_;
+    std::vector<std::string> paths_;  // the choice, in the dialog's order
 };
 
 }  // namespace zandrel

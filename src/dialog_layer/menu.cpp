@@ -7,7 +7,7 @@ bool CMenu::AppendMenu(UINT flags, UINT id, const std::string& text) {
     if (m_hMenu != nullptr && !backend::AppendMenuItem(m_hMenu, item)) {
         return false;
     }
-    m_items.push_back(std::move(item));
+    items_.push_back(std::move(item));
     return true;
 }
 

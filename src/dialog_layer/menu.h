@@ -17,15 +17,15 @@ public:
     CMenu() = default;
     // Stands for the system's menu `menu`, which holds `items`: what is
     // appended goes to both.
-    CMenu(HMENU menu, std::vector<MenuItem> items) : m_hMenu(menu), m_items(std::move(items)) {}
+    CMenu(HMENU menu, std::vector<MenuItem> items) : m_hMenu(menu), items_(std::move(items)) {}
 
     bool AppendMenu(UINT flags, UINT id = 0, const std::string& text = {});
-    const std::vector<MenuItem>& Items() const { return m_items; }
+    const std::vector<MenuItem>& Items() const { return items_; }
 
     HMENU m_hMenu = nullptr;
 
 private:
-    std::vector<MenuItem> m_items;
+    std::vector<MenuItem> items_;
 };
 
 }  // namespace zandrel

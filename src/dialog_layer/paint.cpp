@@ -6,18 +6,18 @@ namespace zandrel {
 
 CPaintDC::CPaintDC(CWnd* window) {
     if (window != nullptr && window->GetSafeHwnd() != nullptr) {
-        m_session = backend::BeginPaint(window->GetSafeHwnd());
+        session_ = backend::BeginPaint(window->GetSafeHwnd());
     }
 }
 
 CPaintDC::~CPaintDC() = default;
 
 HDC CPaintDC::GetSafeHdc() const {
-    return m_session != nullptr ? backend::DcOf(*m_session) : nullptr;
+    return session_ != nullptr ? backend::DcOf(*session_) : nullptr;
 }
 
 bool CPaintDC::DrawIcon(int x, int y, HICON icon) {
-    return m_session != nullptr && icon != nullptr && backend::DrawIcon(backend::DcOf(*m_session), x, y, icon);
+    return session_ != nullptr && icon != nullptr && backend::DrawIcon(backend::DcOf(*session_), x, y, icon);
 }
 
 int GetSystemMetrics(int index) {

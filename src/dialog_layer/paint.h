@@ -24,7 +24,7 @@ public:
     bool DrawIcon(int x, int y, HICON icon);
 
 private:
-    backend::PaintSessionPtr m_session;
+    backend::PaintSessionPtr session_;
 };
 
 // SM_CXICON and SM_CYICON: the large-icon size. Other metrics are 0 where

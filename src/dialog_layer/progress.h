@@ -34,26 +34,26 @@ public:
         std::string item;
     };
 
-    void SetTotal(std::uint64_t total) override { m_total.store(total, std::memory_order_relaxed); }
-    void SetDone(std::uint64_t done) override { m_done.store(done, std::memory_order_relaxed); }
+    void SetTotal(std::uint64_t total) override { total_.store(total, std::memory_order_relaxed); }
+    void SetDone(std::uint64_t done) override { done_.store(done, std::memory_order_relaxed); }
     void SetItem(const std::string& item) override {
-        std::lock_guard<std::mutex> lock(m_itemMutex);
-        m_item = item;
+        std::lock_guard<std::mutex> lock(itemMutex_);
+        item_ = item;
     }
-    bool StopRequested() const override { return m_stop.load(std::memory_order_relaxed); }
+    bool StopRequested() const override { return stop_.load(std::memory_order_relaxed); }
 
-    void RequestStop() { m_stop.store(true, std::memory_order_relaxed); }
+    void RequestStop() { stop_.store(true, std::memory_order_relaxed); }
     Snapshot Read() const {
-        std::lock_guard<std::mutex> lock(m_itemMutex);
-        return Snapshot{m_total.load(std::memory_order_relaxed), m_done.load(std::memory_order_relaxed), m_item};
+        std::lock_guard<std::mutex> lock(itemMutex_);
+        return Snapshot{total_.load(std::memory_order_relaxed), done_.load(std::memory_order_relaxed), item_};
     }
 
 private:
-    std::atomic<std::uint64_t> m_total{0};
-    std::atomic<std::uint64_t> m_done{0};
-    std::atomic<bool> m_stop{false};
-    mutable std::mutex m_itemMutex;
-    std::string m_item;
+    std::atomic<std::uint64_t> total_{0};
+    std::atomic<std::uint64_t> done_{0};
+    std::atomic<bool> stop_{false};
+    mutable std::mutex itemMutex_;
+    std::string item_;
 };
 
 struct ProgressRequest {

@@ -4,16 +4,16 @@
 
 namespace zandrel {
 
-CWaitCursor::CWaitCursor() : m_previous(backend::ShowWaitCursor()) {}
+CWaitCursor::CWaitCursor() : previous_(backend::ShowWaitCursor()) {}
 
 CWaitCursor::~CWaitCursor() {
     Restore();
 }
 
 void CWaitCursor::Restore() {
-    if (m_active) {
-        backend::RestoreCursor(m_previous);
-        m_active = false;
+    if (active_) {
+        backend::RestoreCursor(previous_);
+        active_ = false;
     }
 }
 

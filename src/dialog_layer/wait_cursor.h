@@ -16,8 +16,8 @@ public:
     void Restore();
 
 private:
-    bool m_active = true;
-    std::uintptr_t m_previous = 0;  // what the backend restores, where it needs to
+    bool active_ = true;
+    std::uintptr_t previous_ = 0;  // what the backend restores, where it needs to
 };
 
 }  // namespace zandrel

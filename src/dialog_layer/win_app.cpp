@@ -37,7 +37,7 @@ HICON CWinApp::LoadIcon(UINT id) const {
 }
 
 void CWinApp::SetRegistryKey(const std::string& key) {
-    m_registryKey = key;
+    registryKey_ = key;
 }
 
 void CWinApp::OnHelp() {}

@@ -32,7 +32,7 @@ public:
     // Names where per-user settings would go. Nothing is read or written
     // there: the application keeps no settings.
     void SetRegistryKey(const std::string& key);
-    const std::string& RegistryKey() const { return m_registryKey; }
+    const std::string& RegistryKey() const { return registryKey_; }
 
     std::string m_pszAppName;
     CWnd* m_pMainWnd = nullptr;
@@ -43,7 +43,7 @@ protected:
     void OnHelp();
 
 private:
-    std::string m_registryKey;
+    std::string registryKey_;
 };
 
 CWinApp* AfxGetApp();

@@ -29,9 +29,9 @@ bool CWnd::Attach(HWND window) {
 
 void CWnd::Detach() {
     m_hWnd = nullptr;
-    m_bigIcon = nullptr;
-    m_smallIcon = nullptr;
-    m_systemMenu.reset();
+    bigIcon_ = nullptr;
+    smallIcon_ = nullptr;
+    systemMenu_.reset();
 }
 
 void CWnd::SetWindowText(const std::string& text) {
@@ -67,36 +67,36 @@ void CWnd::GetClientRect(CRect* rect) const {
 }
 
 void CWnd::SetIcon(HICON icon, bool bigIcon) {
-    (bigIcon ? m_bigIcon : m_smallIcon) = icon;
+    (bigIcon ? bigIcon_ : smallIcon_) = icon;
     if (const HWND window = GetSafeHwnd()) {
         backend::SetWindowIcon(window, icon, bigIcon);
     }
 }
 
 HICON CWnd::GetIcon(bool bigIcon) const {
-    return bigIcon ? m_bigIcon : m_smallIcon;
+    return bigIcon ? bigIcon_ : smallIcon_;
 }
 
 CMenu* CWnd::GetSystemMenu(bool revert) {
     const HWND window = GetSafeHwnd();
     std::vector<MenuItem> items;
     if (revert) {
-        m_systemMenu.reset();
+        systemMenu_.reset();
         if (window != nullptr) backend::WindowMenu(window, true, items);
         return nullptr;
     }
     if (window == nullptr || (backend::WindowStyle(window) & WS_SYSMENU) == 0) {
         return nullptr;
     }
-    if (m_systemMenu == nullptr) {
+    if (systemMenu_ == nullptr) {
         // A copy of the window menu; what is appended goes to both.
         const HMENU menu = backend::WindowMenu(window, false, items);
         if (menu == nullptr && items.empty()) {
             return nullptr;
         }
-        m_systemMenu = std::make_unique<CMenu>(menu, std::move(items));
+        systemMenu_ = std::make_unique<CMenu>(menu, std::move(items));
     }
-    return m_systemMenu.get();
+    return systemMenu_.get();
 }
 
 int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {

@@ -53,9 +53,9 @@ protected:
 
 private:
     HWND m_hWnd = nullptr;
-    HICON m_bigIcon = nullptr;
-    HICON m_smallIcon = nullptr;
-    std::unique_ptr<CMenu> m_systemMenu;
+    HICON bigIcon_ = nullptr;
+    HICON smallIcon_ = nullptr;
+    std::unique_ptr<CMenu> systemMenu_;
 };
 
 // What anyone may ask about a window by its handle; null handles give

@@ -3,4 +3,6 @@
 
 // The application object theApp lives in the ui library; the framework finds it.
 // The program's entry stays global, where the system looks for it.
-int main(int argc, char* argv[]) { return zandrel::AfxWinMain(argc, argv, zandrel::ZandrelResources()); }
+int main(int argc, char* argv[]) {
+    return zandrel::AfxWinMain(argc, argv, zandrel::ZandrelResources());
+}

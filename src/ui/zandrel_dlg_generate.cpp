@@ -15,15 +15,15 @@ namespace {
 // Passes the run's progress on to the progress window, and its stop back.
 class WindowProgress final : public PackProgress {
 public:
-    explicit WindowProgress(ProgressReport& report) : m_report(report) {}
+    explicit WindowProgress(ProgressReport& report) : report_(report) {}
 
-    void Started(std::uint64_t totalBytes) override { m_report.SetTotal(totalBytes); }
-    void Packing(const std::string& sourcePath) override { m_report.SetItem(sourcePath); }
-    void Packed(std::uint64_t packedBytes) override { m_report.SetDone(packedBytes); }
-    bool StopRequested() override { return m_report.StopRequested(); }
+    void Started(std::uint64_t totalBytes) override { report_.SetTotal(totalBytes); }
+    void Packing(const std::string& sourcePath) override { report_.SetItem(sourcePath); }
+    void Packed(std::uint64_t packedBytes) override { report_.SetDone(packedBytes); }
+    bool StopRequested() override { return report_.StopRequested(); }
 
 private:
-    ProgressReport& m_report;
+    ProgressReport& report_;
 };
 
 // "已打包 120.0 MiB / 300.0 MiB（40%）"

@@ -11,19 +11,19 @@ namespace {
 
 class TemplateReader {
 public:
-    explicit TemplateReader(const std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
+    explicit TemplateReader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
 
     std::uint16_t Get16() {
-        EXPECT_LE(m_offset + 2, m_bytes.size());
-        const std::uint16_t value = static_cast<std::uint16_t>(At(m_offset) | At(m_offset + 1) << 8);
-        m_offset += 2;
+        EXPECT_LE(offset_ + 2, bytes_.size());
+        const std::uint16_t value = static_cast<std::uint16_t>(At(offset_) | At(offset_ + 1) << 8);
+        offset_ += 2;
         return value;
     }
     std::uint32_t Get32() {
         const std::uint32_t low = Get16();
         return low | static_cast<std::uint32_t>(Get16()) << 16;
     }
-    std::uint8_t Get8() { return At(m_offset++); }
+    std::uint8_t Get8() { return At(offset_++); }
     std::u16string GetText() {
         std::u16string text;
         for (std::uint16_t unit = Get16(); unit != 0 && !Done(); unit = Get16()) {
@@ -33,18 +33,18 @@ public:
     }
     // Skips the padding before an item, which must be zero.
     void AlignToDword() {
-        while (m_offset % 4 != 0) {
-            EXPECT_EQ(Get8(), 0) << "padding at " << m_offset - 1;
+        while (offset_ % 4 != 0) {
+            EXPECT_EQ(Get8(), 0) << "padding at " << offset_ - 1;
         }
     }
-    std::size_t offset() const { return m_offset; }
-    bool Done() const { return m_offset >= m_bytes.size(); }
+    std::size_t offset() const { return offset_; }
+    bool Done() const { return offset_ >= bytes_.size(); }
 
 private:
-    std::uint8_t At(std::size_t offset) const { return offset < m_bytes.size() ? m_bytes[offset] : 0; }
+    std::uint8_t At(std::size_t offset) const { return offset < bytes_.size() ? bytes_[offset] : 0; }
 
-    const std::vector<std::uint8_t>& m_bytes;
-    std::size_t m_offset = 0;
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t offset_ = 0;
 };
 
 DialogTemplate ProbeWithIcon() {

@@ -37,19 +37,19 @@ TEST(DialogTest, BuiltFromTemplate) {
 TEST(DialogTest, InitialisationWritesMembersAndFocusesFirstTabStop) {
     ScriptedModalServices services;
     ProbeDialog dialog;
-    dialog.m_text = "预置";
+    dialog.text_ = "预置";
     services.dialogScripts.push_back([&](HWND) {
         EXPECT_EQ(dialog.GetDlgItemText(kProbeEdit), "预置");
         EXPECT_EQ(GetFocus(), dialog.GetDlgItem(kProbeEdit));
-        EXPECT_NE(dialog.m_list.GetSafeHwnd(), nullptr);
+        EXPECT_NE(dialog.list_.GetSafeHwnd(), nullptr);
 
         test_backend::Type(dialog.GetDlgItem(kProbeEdit), "typed");
-        EXPECT_EQ(dialog.m_text, "预置");  // only an exchange copies it
+        EXPECT_EQ(dialog.text_, "预置");  // only an exchange copies it
         dialog.UpdateData(true);
-        EXPECT_EQ(dialog.m_text, "typed");
+        EXPECT_EQ(dialog.text_, "typed");
     });
     dialog.DoModal();
-    EXPECT_EQ(dialog.m_list.GetSafeHwnd(), nullptr);  // the window is gone after the run
+    EXPECT_EQ(dialog.list_.GetSafeHwnd(), nullptr);  // the window is gone after the run
 }
 
 TEST(DialogTest, CommandsReachTheirHandlers) {
@@ -63,7 +63,7 @@ TEST(DialogTest, CommandsReachTheirHandlers) {
         EXPECT_TRUE(IsWindowVisible(window));
     });
     dialog.DoModal();
-    EXPECT_EQ(dialog.commands, (std::vector<UINT>{kProbeSecondButton, kProbeFirstButton, kProbeFirstButton}));
+    EXPECT_EQ(dialog.commands_, (std::vector<UINT>{kProbeSecondButton, kProbeFirstButton, kProbeFirstButton}));
 }
 
 enum class CancelWay { Escape, CloseBox, WindowMenuClose };
@@ -89,7 +89,7 @@ TEST_P(DialogCancelTest, EscapeAndCloseBoxCancel) {
         EXPECT_FALSE(IsWindowVisible(window));
     });
     EXPECT_EQ(dialog.DoModal(), INT_PTR{IDCANCEL});
-    EXPECT_TRUE(dialog.commands.empty());
+    EXPECT_TRUE(dialog.commands_.empty());
 }
 
 std::string CancelWayName(const testing::TestParamInfo<CancelWay>& info) {
@@ -120,7 +120,7 @@ TEST(DialogTest, WindowMenuOpensOnTheBackgroundOnly) {
         if (!test_backend::RightClickOpensWindowMenu()) {
             // Neither click opened a menu: the system's window menu does, twice.
             EXPECT_TRUE(services.menusShown.empty());
-            EXPECT_TRUE(dialog.sysCommands.empty());
+            EXPECT_TRUE(dialog.sysCommands_.empty());
             test_backend::OpenWindowMenu(window);
             test_backend::OpenWindowMenu(window);
         }
@@ -131,7 +131,7 @@ TEST(DialogTest, WindowMenuOpensOnTheBackgroundOnly) {
     // The window's own menu, whatever the backend puts in it, close included.
     EXPECT_EQ(services.menusShown[0], windowMenu);
     EXPECT_TRUE(std::any_of(windowMenu.begin(), windowMenu.end(), [](const MenuItem& item) { return item.id == SC_CLOSE; }));
-    EXPECT_EQ(dialog.sysCommands, std::vector<UINT>{0x0020});
+    EXPECT_EQ(dialog.sysCommands_, std::vector<UINT>{0x0020});
 }
 
 TEST(DialogTest, WindowMenuKeepsAppendedEntries) {

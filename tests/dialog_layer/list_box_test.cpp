@@ -32,8 +32,8 @@ std::vector<std::string> Texts(const CListBox& list) {
 void WithProbeList(ProbeDialog& dialog, const std::function<void(CListBox&)>& actions) {
     ScriptedModalServices services;
     services.dialogScripts.push_back([&](HWND) {
-        ASSERT_NE(dialog.m_list.GetSafeHwnd(), nullptr);
-        actions(dialog.m_list);
+        ASSERT_NE(dialog.list_.GetSafeHwnd(), nullptr);
+        actions(dialog.list_);
     });
     dialog.DoModal();
     ASSERT_EQ(services.dialogsRun.size(), std::size_t{1});
@@ -144,7 +144,7 @@ TEST_P(ListBoxReleaseTest, ItemDataReleasedWithItem) {
         }
     });
     // The dialog's end destroys the list box with its window.
-    EXPECT_EQ(dialog.m_list.GetSafeHwnd(), nullptr);  // forgets the window that went away
+    EXPECT_EQ(dialog.list_.GetSafeHwnd(), nullptr);  // forgets the window that went away
     EXPECT_EQ(destroyed, 2);
 }
 

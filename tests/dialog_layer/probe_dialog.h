@@ -51,15 +51,15 @@ class ProbeDialog : public CDialogEx {
 public:
     explicit ProbeDialog(CWnd* parent = nullptr) : CDialogEx(kProbeDialogId, parent) {}
 
-    std::string m_text;
-    CListBox m_list;
-    std::vector<UINT> commands;
-    std::vector<UINT> sysCommands;
+    std::string text_;
+    CListBox list_;
+    std::vector<UINT> commands_;
+    std::vector<UINT> sysCommands_;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override {
-        DDX_Control(pDX, kProbeList, m_list);
-        DDX_Text(pDX, kProbeEdit, m_text);
+        DDX_Control(pDX, kProbeList, list_);
+        DDX_Text(pDX, kProbeEdit, text_);
     }
 
     static const MessageMap* GetThisMessageMap() {
@@ -73,10 +73,10 @@ protected:
     }
     const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
 
-    void OnFirst() { commands.push_back(kProbeFirstButton); }
-    void OnSecond() { commands.push_back(kProbeSecondButton); }
+    void OnFirst() { commands_.push_back(kProbeFirstButton); }
+    void OnSecond() { commands_.push_back(kProbeSecondButton); }
     void OnSysCommand(UINT id, LPARAM param) {
-        sysCommands.push_back(id);
+        sysCommands_.push_back(id);
         CDialogEx::OnSysCommand(id, param);
     }
 };

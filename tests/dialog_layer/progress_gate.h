@@ -41,14 +41,14 @@ public:
     void Open();
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::uint64_t> m_points;
-    std::size_t m_next = 0;  // the point the work is held at or comes to next
-    std::uint64_t m_total = 0;
-    std::optional<Held> m_held;
-    bool m_open = false;
-    bool m_ended = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::uint64_t> points_;
+    std::size_t next_ = 0;  // the point the work is held at or comes to next
+    std::uint64_t total_ = 0;
+    std::optional<Held> held_;
+    bool open_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace zandrel

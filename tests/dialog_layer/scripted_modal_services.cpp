@@ -19,50 +19,50 @@ class RecordingReport final : public ProgressReport {
 public:
     RecordingReport(ProgressReport& shown, ScriptedModalServices::ProgressRun& run,
                     const ScriptedModalServices::ProgressScript& script, std::thread::id caller)
-        : m_shown(shown), m_run(run), m_stopAfter(script.stopAfter), m_gate(script.gate.get()) {
-        m_run.ranOnWorkThread = std::this_thread::get_id() != caller;
+        : shown_(shown), run_(run), stopAfter_(script.stopAfter), gate_(script.gate.get()) {
+        run_.ranOnWorkThread = std::this_thread::get_id() != caller;
     }
 
     void SetTotal(std::uint64_t total) override {
-        m_run.totals.push_back(total);
-        m_shown.SetTotal(total);
-        if (m_gate != nullptr) m_gate->SetTotal(total);
+        run_.totals.push_back(total);
+        shown_.SetTotal(total);
+        if (gate_ != nullptr) gate_->SetTotal(total);
     }
     void SetDone(std::uint64_t done) override {
-        m_run.done.push_back(done);
-        m_shown.SetDone(done);
-        if (m_gate != nullptr) m_gate->Reached(done);
+        run_.done.push_back(done);
+        shown_.SetDone(done);
+        if (gate_ != nullptr) gate_->Reached(done);
     }
     void SetItem(const std::string& item) override {
-        m_run.items.push_back(item);
-        m_shown.SetItem(item);
+        run_.items.push_back(item);
+        shown_.SetItem(item);
     }
     bool StopRequested() const override {
-        const bool stop = m_shown.StopRequested() ||
-                          (m_stopAfter && !m_run.done.empty() && m_run.done.back() >= *m_stopAfter);
-        m_run.stopAnswered = m_run.stopAnswered || stop;
+        const bool stop = shown_.StopRequested() ||
+                          (stopAfter_ && !run_.done.empty() && run_.done.back() >= *stopAfter_);
+        run_.stopAnswered = run_.stopAnswered || stop;
         return stop;
     }
 
 private:
-    ProgressReport& m_shown;
-    ScriptedModalServices::ProgressRun& m_run;
-    std::optional<std::uint64_t> m_stopAfter;
-    ProgressGate* m_gate;
+    ProgressReport& shown_;
+    ScriptedModalServices::ProgressRun& run_;
+    std::optional<std::uint64_t> stopAfter_;
+    ProgressGate* gate_;
 };
 
 // Tells the gate that the work returned, however it returned.
 class WorkEndedNotice {
 public:
-    explicit WorkEndedNotice(ProgressGate* gate) : m_gate(gate) {}
+    explicit WorkEndedNotice(ProgressGate* gate) : gate_(gate) {}
     ~WorkEndedNotice() {
-        if (m_gate != nullptr) m_gate->WorkEnded();
+        if (gate_ != nullptr) gate_->WorkEnded();
     }
     WorkEndedNotice(const WorkEndedNotice&) = delete;
     WorkEndedNotice& operator=(const WorkEndedNotice&) = delete;
 
 private:
-    ProgressGate* m_gate;
+    ProgressGate* gate_;
 };
 
 }  // namespace

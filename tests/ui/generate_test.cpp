@@ -43,13 +43,13 @@ std::vector<std::string> FilesBelow(const fs::path& root) {
 class GenerateTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_root = fs::path(m_temp.path()) / "case";
-        m_out = m_root / "out";
-        fs::create_directories(m_out);
-        WriteFile(m_root / "src" / "readme.txt", "readme\n");
-        WriteFile(m_root / "src" / "pkg" / "app.cfg", "config=1\n");
-        WriteFile(m_root / "src" / "pkg" / "lib" / "core.dat", std::string(10000, '\x5a'));
-        WriteFile(m_root / "src" / "pkg" / "main.dat", "main");
+        root_ = fs::path(temp_.path()) / "case";
+        out_ = root_ / "out";
+        fs::create_directories(out_);
+        WriteFile(root_ / "src" / "readme.txt", "readme\n");
+        WriteFile(root_ / "src" / "pkg" / "app.cfg", "config=1\n");
+        WriteFile(root_ / "src" / "pkg" / "lib" / "core.dat", std::string(10000, '\x5a'));
+        WriteFile(root_ / "src" / "pkg" / "main.dat", "main");
     }
 
     // Sets path and version, then presses "生成镜像".
@@ -59,22 +59,22 @@ protected:
         run.Click(IDC_BTN_GENERATE);
     }
 
-    TempFolder m_temp;
-    fs::path m_root;
-    fs::path m_out;
+    TempFolder temp_;
+    fs::path root_;
+    fs::path out_;
 };
 
 TEST_F(GenerateTest, EmptyPathOnlyWarns) {
     ScriptedModalServices services;
-    services.fileAnswers = {std::vector<std::string>{(m_root / "src" / "readme.txt").string()}};
+    services.fileAnswers = {std::vector<std::string>{(root_ / "src" / "readme.txt").string()}};
     MainDialogRun run(services);
     HWND mainWindow = nullptr;
     run.Run([&](CZandrelDlg&, HWND window) {
         mainWindow = window;
         run.Click(IDC_BTN_ADD_FILE);
         run.Click(IDC_BTN_GENERATE);
-        EXPECT_EQ(FilesBelow(m_out), std::vector<std::string>{});
-        Generate(run, m_out / "UserApp.bin", "1.0.0.1");  // a second click with a path generates
+        EXPECT_EQ(FilesBelow(out_), std::vector<std::string>{});
+        Generate(run, out_ / "UserApp.bin", "1.0.0.1");  // a second click with a path generates
     });
     ASSERT_EQ(services.messageBoxes.size(), std::size_t{2});
     const MessageBoxRequest& warning = services.messageBoxes[0].request;
@@ -83,23 +83,23 @@ TEST_F(GenerateTest, EmptyPathOnlyWarns) {
     EXPECT_EQ(warning.type, MB_OK);
     EXPECT_EQ(services.messageBoxes[0].owner, mainWindow);
     EXPECT_EQ(services.messageBoxes[1].request.text, "生成镜像成功！");
-    EXPECT_EQ(FilesBelow(m_out), std::vector<std::string>{"UserApp.bin"});
+    EXPECT_EQ(FilesBelow(out_), std::vector<std::string>{"UserApp.bin"});
     EXPECT_EQ(services.progressRuns.size(), std::size_t{1});  // the warning came before any work
 }
 
 TEST_F(GenerateTest, EmptyListMakesAnImageWithTheVersionOnly) {
     ScriptedModalServices services;
     MainDialogRun run(services);
-    run.Run([&](CZandrelDlg&, HWND) { Generate(run, m_out / "UserApp.bin", "1.0.0.1"); });
+    run.Run([&](CZandrelDlg&, HWND) { Generate(run, out_ / "UserApp.bin", "1.0.0.1"); });
     EXPECT_EQ(services.MessageTexts(), std::vector<std::string>{"生成镜像成功！"});
-    EXPECT_EQ(PayloadContents(ReadFile(m_out / "UserApp.bin")), (Contents{{"./user_ver", "1.0.0.1"}}));
-    EXPECT_EQ(FilesBelow(m_out), std::vector<std::string>{"UserApp.bin"});  // no temporary file left
+    EXPECT_EQ(PayloadContents(ReadFile(out_ / "UserApp.bin")), (Contents{{"./user_ver", "1.0.0.1"}}));
+    EXPECT_EQ(FilesBelow(out_), std::vector<std::string>{"UserApp.bin"});  // no temporary file left
 }
 
 TEST_F(GenerateTest, FoldersAndFilesFromThePickers) {
     ScriptedModalServices services;
-    services.fileAnswers = {std::vector<std::string>{(m_root / "src" / "readme.txt").string()}};
-    services.folderAnswers = {(m_root / "src" / "pkg").string() + kPathSeparator, m_out.string()};
+    services.fileAnswers = {std::vector<std::string>{(root_ / "src" / "readme.txt").string()}};
+    services.folderAnswers = {(root_ / "src" / "pkg").string() + kPathSeparator, out_.string()};
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg&, HWND) {
         run.Click(IDC_BTN_ADD_FILE);
@@ -109,7 +109,7 @@ TEST_F(GenerateTest, FoldersAndFilesFromThePickers) {
         run.Click(IDC_BTN_GENERATE);
     });
     EXPECT_EQ(services.MessageTexts(), std::vector<std::string>{"生成镜像成功！"});
-    const fs::path image = m_out / "UserApp.bin";
+    const fs::path image = out_ / "UserApp.bin";
 
     ImageReport report;
     ASSERT_TRUE(InspectImageFile(image.string(), report).ok());
@@ -143,7 +143,7 @@ TEST_P(GenerateVersionTest, VersionNumbersInTheHeader) {
     ScriptedModalServices services;
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg& dialog, HWND) {
-        Generate(run, m_out / "UserApp.bin", c.version);
+        Generate(run, out_ / "UserApp.bin", c.version);
         // Four parts give four numbers; otherwise nothing, not what was there before.
         Numbers parsed{99};
         const bool fourParts = c.numbers != Numbers({0, 0, 0, 0});
@@ -152,7 +152,7 @@ TEST_P(GenerateVersionTest, VersionNumbersInTheHeader) {
     });
     EXPECT_EQ(services.MessageTexts(), std::vector<std::string>{"生成镜像成功！"});
     ImageReport report;
-    ASSERT_TRUE(InspectImageFile((m_out / "UserApp.bin").string(), report).ok());
+    ASSERT_TRUE(InspectImageFile((out_ / "UserApp.bin").string(), report).ok());
     EXPECT_TRUE(report.sound());
     EXPECT_EQ(Numbers(report.version, report.version + 4), c.numbers);
     EXPECT_EQ(report.payload.versionText, c.version);  // stored as typed
@@ -170,8 +170,8 @@ class GenerateProgressTest : public GenerateTest {
 protected:
     void SetUp() override {
         GenerateTest::SetUp();
-        WriteFile(m_root / "big" / "a.bin", std::string(kFileSize, 'a'));
-        WriteFile(m_root / "big" / "b.bin", std::string(kFileSize, 'b'));
+        WriteFile(root_ / "big" / "a.bin", std::string(kFileSize, 'a'));
+        WriteFile(root_ / "big" / "b.bin", std::string(kFileSize, 'b'));
     }
 
     static constexpr std::uint64_t kFileSize = 1 << 20;
@@ -180,13 +180,13 @@ protected:
 
 TEST_F(GenerateProgressTest, RunReportsTheBytesPackedUpToTheTotal) {
     ScriptedModalServices services;
-    services.folderAnswers = {(m_root / "big").string()};
+    services.folderAnswers = {(root_ / "big").string()};
     MainDialogRun run(services);
     HWND mainWindow = nullptr;
     run.Run([&](CZandrelDlg&, HWND window) {
         mainWindow = window;
         run.Click(IDC_BTN_ADD_DIR);
-        Generate(run, m_out / "UserApp.bin", "1.0.0.1");
+        Generate(run, out_ / "UserApp.bin", "1.0.0.1");
     });
     ASSERT_EQ(services.progressRuns.size(), std::size_t{1});
     const ScriptedModalServices::ProgressRun& progress = services.progressRuns[0];
@@ -202,20 +202,20 @@ TEST_F(GenerateProgressTest, RunReportsTheBytesPackedUpToTheTotal) {
     EXPECT_EQ(progress.done.back(), kTotal);
     std::vector<std::string> items = progress.items;
     std::sort(items.begin(), items.end());
-    EXPECT_EQ(items, (std::vector<std::string>{(m_root / "big" / "a.bin").string(),
-                                               (m_root / "big" / "b.bin").string()}));
+    EXPECT_EQ(items, (std::vector<std::string>{(root_ / "big" / "a.bin").string(),
+                                               (root_ / "big" / "b.bin").string()}));
     EXPECT_FALSE(progress.stopAnswered);
     EXPECT_EQ(services.MessageTexts(), std::vector<std::string>{"生成镜像成功！"});
     ImageReport report;
-    ASSERT_TRUE(InspectImageFile((m_out / "UserApp.bin").string(), report).ok());
+    ASSERT_TRUE(InspectImageFile((out_ / "UserApp.bin").string(), report).ok());
     EXPECT_TRUE(report.sound());
 }
 
 TEST_F(GenerateProgressTest, StopHalfWayShowsNothingAndLeavesTheOldImage) {
-    const fs::path image = m_out / "UserApp.bin";
+    const fs::path image = out_ / "UserApp.bin";
     WriteFile(image, "the image that stood here before");
     ScriptedModalServices services;
-    services.folderAnswers = {(m_root / "big").string()};
+    services.folderAnswers = {(root_ / "big").string()};
     services.progressScripts = {{kTotal / 2 + 8192, nullptr}};
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg&, HWND) {
@@ -230,19 +230,19 @@ TEST_F(GenerateProgressTest, StopHalfWayShowsNothingAndLeavesTheOldImage) {
     EXPECT_EQ(progress.done.back(), kTotal / 2 + 8192);  // stopped at the next chunk
     EXPECT_EQ(services.MessageTexts(), std::vector<std::string>{});
     EXPECT_EQ(ReadFile(image), "the image that stood here before");
-    EXPECT_EQ(FilesBelow(m_out), std::vector<std::string>{"UserApp.bin"});  // no temporary file
+    EXPECT_EQ(FilesBelow(out_), std::vector<std::string>{"UserApp.bin"});  // no temporary file
 }
 
 // Sources whose entries would unpack onto one another, or onto
 // "./user_ver", are refused with the catalog's sentence, naming them; the
 // image stays as it was.
 TEST_F(GenerateTest, EntriesThatWouldUnpackOntoOneAnotherAreRefused) {
-    const fs::path image = m_out / "UserApp.bin";
+    const fs::path image = out_ / "UserApp.bin";
     const std::string before = "the image that stood here before";
     WriteFile(image, before);
-    const fs::path readme = m_root / "src" / "readme.txt";
-    const fs::path otherReadme = m_root / "other" / "readme.txt";
-    const fs::path userVer = m_root / "old" / "user_ver";
+    const fs::path readme = root_ / "src" / "readme.txt";
+    const fs::path otherReadme = root_ / "other" / "readme.txt";
+    const fs::path userVer = root_ / "old" / "user_ver";
     WriteFile(otherReadme, "another readme\n");
     WriteFile(userVer, "0.9.0.0");
     struct Case {
@@ -269,7 +269,7 @@ TEST_F(GenerateTest, EntriesThatWouldUnpackOntoOneAnotherAreRefused) {
         EXPECT_EQ(services.messageBoxes[0].request.text, "生成镜像失败!");
         EXPECT_EQ(services.messageBoxes[0].request.detail, c.reason);
         EXPECT_EQ(ReadFile(image), before);
-        EXPECT_EQ(FilesBelow(m_out), std::vector<std::string>{"UserApp.bin"});  // no temporary file
+        EXPECT_EQ(FilesBelow(out_), std::vector<std::string>{"UserApp.bin"});  // no temporary file
     }
 }
 
@@ -298,18 +298,18 @@ class GenerateFailureTest : public GenerateTest, public testing::WithParamInterf
 
 TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
     const FailureCase& c = GetParam();
-    const fs::path image = m_out / "UserApp.bin";
+    const fs::path image = out_ / "UserApp.bin";
     const std::string before = "the image that stood here before";
     if (c.situation == Failure::ImageIsAFolder) {
         fs::create_directories(image);
     } else {
         WriteFile(image, before);
     }
-    const fs::path readme = m_root / "src" / "readme.txt";
-    const fs::path dangling = m_root / "src" / "gone.bin";
+    const fs::path readme = root_ / "src" / "readme.txt";
+    const fs::path dangling = root_ / "src" / "gone.bin";
     if (c.situation == Failure::DanglingLink) {
         std::error_code error;
-        fs::create_symlink(m_root / "src" / "missing-target", dangling, error);
+        fs::create_symlink(root_ / "src" / "missing-target", dangling, error);
         if (error) {
             // MinGW's C++ library makes no symbolic links on Windows.
             GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
@@ -335,12 +335,12 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
 
     fs::path item = readme;
     if (c.situation == Failure::DanglingLink) item = dangling;
-    if (c.situation == Failure::FileIsAFolder) item = m_root / "src" / "pkg";
+    if (c.situation == Failure::FileIsAFolder) item = root_ / "src" / "pkg";
     if (c.situation == Failure::ImageIsSource) item = image;
     // A folder other than the file item, whose walk would otherwise need a
     // folder where that item's entry is.
     const fs::path folder =
-        c.situation == Failure::FileIsAFolder ? m_root / "src" / "pkg" / "lib" : m_root / "src" / "pkg";
+        c.situation == Failure::FileIsAFolder ? root_ / "src" / "pkg" / "lib" : root_ / "src" / "pkg";
     fs::path named = item;
     if (c.situation == Failure::FolderRemoved) named = folder;
     if (c.situation == Failure::ImageHeld || c.situation == Failure::ImageIsAFolder ||
@@ -384,7 +384,7 @@ TEST_P(GenerateFailureTest, FailureIsReportedWithItsReason) {
     } else {
         EXPECT_EQ(ReadFile(image), before);
     }
-    EXPECT_EQ(FilesBelow(m_out), std::vector<std::string>{"UserApp.bin"});  // no temporary file
+    EXPECT_EQ(FilesBelow(out_), std::vector<std::string>{"UserApp.bin"});  // no temporary file
 }
 
 INSTANTIATE_TEST_SUITE_P(

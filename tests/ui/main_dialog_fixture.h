@@ -44,40 +44,40 @@ inline constexpr std::int32_t kFile = static_cast<std::int32_t>(SourceKind::File
 // actions as the operator's, addressed by control identifier.
 class MainDialogRun {
 public:
-    explicit MainDialogRun(ScriptedModalServices& services) : m_services(services) {}
+    explicit MainDialogRun(ScriptedModalServices& services) : services_(services) {}
 
     // Runs `actions` while the dialog is shown; the dialog then ends.
     INT_PTR Run(std::function<void(CZandrelDlg&, HWND window)> actions) {
-        theApp.m_pMainWnd = &m_dialog;
-        m_services.dialogScripts.push_front(
-            [this, actions = std::move(actions)](HWND window) { actions(m_dialog, window); });
-        return m_dialog.DoModal();
+        theApp.m_pMainWnd = &dialog_;
+        services_.dialogScripts.push_front(
+            [this, actions = std::move(actions)](HWND window) { actions(dialog_, window); });
+        return dialog_.DoModal();
     }
 
     void Click(int id) {
-        const HWND button = m_dialog.GetDlgItem(id);
+        const HWND button = dialog_.GetDlgItem(id);
         ASSERT_NE(button, nullptr) << "control " << id;
         test_backend::Click(button);
     }
 
     // Types into an edit box as the operator does: replaces its text.
     void Type(int id, const std::string& text) {
-        const HWND edit = m_dialog.GetDlgItem(id);
+        const HWND edit = dialog_.GetDlgItem(id);
         ASSERT_NE(edit, nullptr) << "control " << id;
         test_backend::Type(edit, text);
     }
 
-    void PressKey(int id, UINT virtualKey) { test_backend::PressKey(m_dialog.GetDlgItem(id), virtualKey); }
+    void PressKey(int id, UINT virtualKey) { test_backend::PressKey(dialog_.GetDlgItem(id), virtualKey); }
 
-    std::string EditText(int id) const { return m_dialog.GetDlgItemText(id); }
+    std::string EditText(int id) const { return dialog_.GetDlgItemText(id); }
 
-    void Select(int index) { test_backend::ClickListItem(m_dialog.GetDlgItem(IDC_LIST_SOURCES), index); }
+    void Select(int index) { test_backend::ClickListItem(dialog_.GetDlgItem(IDC_LIST_SOURCES), index); }
 
-    CZandrelDlg& dialog() { return m_dialog; }
+    CZandrelDlg& dialog() { return dialog_; }
 
 private:
-    ScriptedModalServices& m_services;
-    CZandrelDlg m_dialog;
+    ScriptedModalServices& services_;
+    CZandrelDlg dialog_;
 };
 
 }  // namespace zandrel

@@ -48,17 +48,17 @@ std::optional<ProgressView> WaitForWindow(ProgressWindowProbe& probe, const std:
 
 void ProgressRunTest::SetUp() {
     // A few hundred megabytes that cost no disk: a sparse file.
-    fs::resize_file(m_folder.WriteFile("source/firmware.bin", ""), kSourceBytes);
-    m_image = m_folder.WriteFile("out/UserApp.bin", "the image that stands");
-    m_services.progressBackend = &BackendModalServices();
-    m_services.folderAnswers = {m_folder.Path("source")};
+    fs::resize_file(folder_.WriteFile("source/firmware.bin", ""), kSourceBytes);
+    image_ = folder_.WriteFile("out/UserApp.bin", "the image that stands");
+    services_.progressBackend = &BackendModalServices();
+    services_.folderAnswers = {folder_.Path("source")};
 }
 
 SeenProgress ProgressRunTest::WatchRun(ProgressWindowProbe& probe, Ending ending,
                                        const std::function<void()>& pressGenerate,
                                        const std::function<void()>& requestEnd) {
     auto gate = std::make_shared<ProgressGate>(kPoints);
-    m_services.progressScripts = {{std::nullopt, gate}};
+    services_.progressScripts = {{std::nullopt, gate}};
     SeenProgress seen;
     std::atomic<bool> runEnded{false};
     std::thread watcher([&] {
@@ -124,31 +124,31 @@ void ProgressRunTest::ExpectEveryPointShown(const SeenProgress& seen) {
 
 void ProgressRunTest::ExpectCancelledRun(const SeenProgress& seen) {
     ExpectEveryPointShown(seen);
-    ASSERT_EQ(m_services.progressRuns.size(), std::size_t{1});
-    const ScriptedModalServices::ProgressRun& run = m_services.progressRuns[0];
+    ASSERT_EQ(services_.progressRuns.size(), std::size_t{1});
+    const ScriptedModalServices::ProgressRun& run = services_.progressRuns[0];
     EXPECT_TRUE(run.stopAnswered);
     // Stopped before the chunk after the press.
     ASSERT_FALSE(run.done.empty());
     if (!seen.held.empty()) {
         EXPECT_EQ(run.done.back(), seen.held.back().done);
     }
-    EXPECT_EQ(m_services.MessageTexts(), std::vector<std::string>{});  // no box after a stop
-    EXPECT_EQ(ReadFile(m_image), "the image that stands");
-    EXPECT_FALSE(fs::exists(m_image + "tmp~"));
+    EXPECT_EQ(services_.MessageTexts(), std::vector<std::string>{});  // no box after a stop
+    EXPECT_EQ(ReadFile(image_), "the image that stands");
+    EXPECT_FALSE(fs::exists(image_ + "tmp~"));
 }
 
 void ProgressRunTest::ExpectCompletedRun(const SeenProgress& seen) {
     ExpectEveryPointShown(seen);
-    ASSERT_EQ(m_services.progressRuns.size(), std::size_t{1});
-    const ScriptedModalServices::ProgressRun& run = m_services.progressRuns[0];
+    ASSERT_EQ(services_.progressRuns.size(), std::size_t{1});
+    const ScriptedModalServices::ProgressRun& run = services_.progressRuns[0];
     EXPECT_FALSE(run.stopAnswered);
     ASSERT_FALSE(run.done.empty());
     EXPECT_EQ(run.done.back(), kSourceBytes);
-    EXPECT_EQ(m_services.MessageTexts(), std::vector<std::string>{"生成镜像成功！"});
+    EXPECT_EQ(services_.MessageTexts(), std::vector<std::string>{"生成镜像成功！"});
     ImageReport report;
-    ASSERT_TRUE(InspectImageFile(m_image, report).ok());
+    ASSERT_TRUE(InspectImageFile(image_, report).ok());
     EXPECT_TRUE(report.sound());
-    EXPECT_FALSE(fs::exists(m_image + "tmp~"));
+    EXPECT_FALSE(fs::exists(image_ + "tmp~"));
 }
 
 }  // namespace zandrel

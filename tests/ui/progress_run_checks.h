@@ -68,9 +68,9 @@ protected:
     // Nobody cancelled: the success box, a sound image.
     void ExpectCompletedRun(const SeenProgress& seen);
 
-    TempFolder m_folder;
-    std::string m_image;
-    ScriptedModalServices m_services;
+    TempFolder folder_;
+    std::string image_;
+    ScriptedModalServices services_;
 
 private:
     void ExpectEveryPointShown(const SeenProgress& seen);

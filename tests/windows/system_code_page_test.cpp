@@ -132,43 +132,43 @@ public:
         if (!AllocConsole()) return;
         SetConsoleOutputCP(kChineseCodePage);
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        m_screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inheritable, OPEN_EXISTING, 0, nullptr);
     }
     ~ChineseConsole() {
-        if (m_screen != INVALID_HANDLE_VALUE) CloseHandle(m_screen);
+        if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);
         FreeConsole();
     }
     ChineseConsole(const ChineseConsole&) = delete;
     ChineseConsole& operator=(const ChineseConsole&) = delete;
 
-    HANDLE screen() const { return m_screen; }
+    HANDLE screen() const { return screen_; }
 
     // Every row up to the cursor, one after the other: a line the console
     // wrapped reads on as it was written.
     std::wstring Text() const {
         CONSOLE_SCREEN_BUFFER_INFO info{};
-        if (!GetConsoleScreenBufferInfo(m_screen, &info)) return {};
+        if (!GetConsoleScreenBufferInfo(screen_, &info)) return {};
         std::wstring text;
         std::wstring row(static_cast<std::size_t>(info.dwSize.X), L' ');
         for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
             DWORD read = 0;
-            ReadConsoleOutputCharacterW(m_screen, row.data(), static_cast<DWORD>(row.size()), COORD{0, y}, &read);
+            ReadConsoleOutputCharacterW(screen_, row.data(), static_cast<DWORD>(row.size()), COORD{0, y}, &read);
             text.append(row.data(), read);
         }
         return text;
     }
 
 private:
-    HANDLE m_screen = INVALID_HANDLE_VALUE;
+    HANDLE screen_ = INVALID_HANDLE_VALUE;
 };
 
 class SystemCodePageTest : public ::testing::Test {
 protected:
     // A small image at a Chinese path, made the way the dialog makes it.
     std::string MakeImage(const std::string& folderName) {
-        const std::string source = m_temp.WriteFile("src/a.txt", "alpha");
-        const std::string image = m_temp.MakeFolder(folderName) + "\\固件.bin";
+        const std::string source = temp_.WriteFile("src/a.txt", "alpha");
+        const std::string image = temp_.MakeFolder(folderName) + "\\固件.bin";
         GenerateRequest request;
         request.imagePath = image;
         request.versionText = "1.2.3.4";
@@ -179,7 +179,7 @@ protected:
         return image;
     }
 
-    TempFolder m_temp;
+    TempFolder temp_;
 };
 
 TEST_F(SystemCodePageTest, RunsInTheChineseCodePage) {
@@ -187,7 +187,7 @@ TEST_F(SystemCodePageTest, RunsInTheChineseCodePage) {
 }
 
 TEST_F(SystemCodePageTest, FilesOpenByTheirUtf8Paths) {
-    const std::string folder = m_temp.MakeFolder("固件-文件");
+    const std::string folder = temp_.MakeFolder("固件-文件");
     const std::string path = folder + "\\数据.txt";
     zandrel::FileHandle written = zandrel::FileHandle::CreateForWriting(path);
     ASSERT_TRUE(written.valid()) << path;
@@ -204,7 +204,7 @@ TEST_F(SystemCodePageTest, FilesOpenByTheirUtf8Paths) {
 
 TEST_F(SystemCodePageTest, ImageAtAChinesePathIsWrittenAndReadBackByThatName) {
     const std::string image = MakeImage("固件-输出");
-    EXPECT_THAT(NamesIn(m_temp.Path("固件-输出")), ElementsAre("固件.bin"));
+    EXPECT_THAT(NamesIn(temp_.Path("固件-输出")), ElementsAre("固件.bin"));
 
     ImageReport report;
     const zandrel::Status read = InspectImageFile(image, report);
@@ -229,17 +229,17 @@ TEST_F(SystemCodePageTest, SystemErrorTextsAreUtf8) {
 }
 
 TEST_F(SystemCodePageTest, ToolTakesChineseArgumentsAndPrintsThemAsUtf8) {
-    const std::string source = m_temp.WriteFile("src/a.txt", "alpha");
-    const std::string image = m_temp.MakeFolder("固件-命令") + "\\固件.bin";
+    const std::string source = temp_.WriteFile("src/a.txt", "alpha");
+    const std::string image = temp_.MakeFolder("固件-命令") + "\\固件.bin";
     const CapturedRun created =
         RunToolCaptured(L"create --output \"" + Wide(image) + L"\" --version-text 1.2.3.4 \"" + Wide(source) + L"\"",
-                        m_temp.Path("create.txt"));
+                        temp_.Path("create.txt"));
     EXPECT_EQ(created.code, 0u) << created.output;
     // Standard output not a console is in text mode: every line ends in CR LF.
     EXPECT_THAT(created.output, HasSubstr("Wrote " + Shown(image) + "\r\n"));
-    EXPECT_THAT(NamesIn(m_temp.Path("固件-命令")), ElementsAre("固件.bin"));
+    EXPECT_THAT(NamesIn(temp_.Path("固件-命令")), ElementsAre("固件.bin"));
 
-    const CapturedRun info = RunToolCaptured(L"info \"" + Wide(image) + L"\"", m_temp.Path("info.txt"));
+    const CapturedRun info = RunToolCaptured(L"info \"" + Wide(image) + L"\"", temp_.Path("info.txt"));
     EXPECT_EQ(info.code, 0u) << info.output;
     EXPECT_THAT(info.output, HasSubstr("Image:           " + Shown(image) + "\r\n"));
 }

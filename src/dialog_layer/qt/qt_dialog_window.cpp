@@ -17,18 +17,18 @@
 
 namespace zandrel {
 
-QtDialogWindow::QtDialogWindow(backend::DialogEvents& events, QWidget* owner) : QDialog(owner), m_events(events) {}
+QtDialogWindow::QtDialogWindow(backend::DialogEvents& events, QWidget* owner) : QDialog(owner), events_(events) {}
 
 void QtDialogWindow::reject() {
-    m_events.Command(IDCANCEL);
+    events_.Command(IDCANCEL);
 }
 
 void QtDialogWindow::accept() {
-    m_events.Command(IDOK);
+    events_.Command(IDOK);
 }
 
 void QtDialogWindow::paintEvent(QPaintEvent* event) {
-    if (!m_events.Paint()) {
+    if (!events_.Paint()) {
         QDialog::paintEvent(event);
     }
 }
@@ -38,7 +38,7 @@ void QtDialogWindow::contextMenuEvent(QContextMenuEvent* event) {
     // background too.
     QWidget* child = childAt(event->pos());
     if (child == nullptr || qobject_cast<QLabel*>(child) != nullptr || qobject_cast<QGroupBox*>(child) != nullptr) {
-        m_events.ContextMenu(event->globalPos().x(), event->globalPos().y());
+        events_.ContextMenu(event->globalPos().x(), event->globalPos().y());
         event->accept();
         return;
     }
@@ -135,10 +135,10 @@ QtDialogWindow* BuildWindow(const DialogTemplate& dialogTemplate, backend::Dialo
     window->setWindowTitle(QString::fromStdString(dialogTemplate.caption));
     window->setProperty(kWindowStyleProperty, QVariant::fromValue<uint>(dialogTemplate.style));
     window->setFont(DialogFontFor(dialogTemplate.font));
-    window->baseUnits = BaseUnitsOfFont(window->font());
+    window->baseUnits_ = BaseUnitsOfFont(window->font());
 
-    const QSize clientSize(DialogUnitsToPixelsX(dialogTemplate.width, window->baseUnits),
-                           DialogUnitsToPixelsY(dialogTemplate.height, window->baseUnits));
+    const QSize clientSize(DialogUnitsToPixelsX(dialogTemplate.width, window->baseUnits_),
+                           DialogUnitsToPixelsY(dialogTemplate.height, window->baseUnits_));
     window->resize(clientSize);
     if ((dialogTemplate.style & WS_THICKFRAME) == 0) {
         window->setFixedSize(clientSize);
@@ -151,7 +151,7 @@ QtDialogWindow* BuildWindow(const DialogTemplate& dialogTemplate, backend::Dialo
         widget->setObjectName(QString::fromStdString(control.identifier));
         widget->setProperty(kControlIdProperty, control.id);
         widget->setProperty(kWindowStyleProperty, QVariant::fromValue<uint>(control.style));
-        widget->setGeometry(ToQRect(MapDialogRect(control.rect, window->baseUnits)));
+        widget->setGeometry(ToQRect(MapDialogRect(control.rect, window->baseUnits_)));
         if ((control.style & WS_TABSTOP) != 0) {
             widget->setFocusPolicy(Qt::StrongFocus);
             if (previousTabStop != nullptr) {

@@ -18,16 +18,16 @@ public:
     void reject() override;
     void accept() override;
 
-    backend::DialogEvents& events() { return m_events; }
+    backend::DialogEvents& events() { return events_; }
 
-    DialogBaseUnits baseUnits;
+    DialogBaseUnits baseUnits_;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    backend::DialogEvents& m_events;
+    backend::DialogEvents& events_;
 };
 
 }  // namespace zandrel

@@ -12,7 +12,7 @@ class ListBoxItem final : public QListWidgetItem {
 public:
     explicit ListBoxItem(const QString& text) : QListWidgetItem(text) {}
 
-    std::shared_ptr<void> data;
+    std::shared_ptr<void> data_;
 };
 
 ListBoxItem* ItemAt(QListWidget* list, int index) {
@@ -50,13 +50,13 @@ bool ListBoxSetOwnedData(Window list, int index, std::shared_ptr<void> data) {
     if (item == nullptr) {
         return false;
     }
-    item->data = std::move(data);
+    item->data_ = std::move(data);
     return true;
 }
 
 void* ListBoxData(Window list, int index) {
     const ListBoxItem* item = ItemAt(ListOf(list), index);
-    return item != nullptr ? item->data.get() : nullptr;
+    return item != nullptr ? item->data_.get() : nullptr;
 }
 
 int ListBoxText(Window list, int index, std::string& text) {

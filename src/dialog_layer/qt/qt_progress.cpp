@@ -28,29 +28,29 @@ constexpr int kWindowWidth = 420;
 class ProgressDialog final : public QDialog {
 public:
     ProgressDialog(QWidget* owner, const ProgressRequest& request, SharedProgress& progress)
-        : QDialog(owner), m_request(request), m_progress(progress) {
+        : QDialog(owner), request_(request), progress_(progress) {
         setObjectName(QStringLiteral("ProgressWindow"));
         setWindowTitle(QString::fromStdString(request.caption));
         setWindowModality(Qt::ApplicationModal);
         if (owner != nullptr) setFont(owner->font());
-        m_amount = AddChild(new QLabel, "amount");
-        m_bar = AddChild(new QProgressBar, "bar");
-        m_bar->setRange(0, kProgressBarRange);
-        m_bar->setTextVisible(false);
-        m_item = AddChild(new QLabel, "item");
-        m_item->setTextFormat(Qt::PlainText);
-        m_amount->setTextFormat(Qt::PlainText);
-        m_cancel = AddChild(new QPushButton(QString::fromStdString(request.cancelText)), "cancel");
-        m_cancel->setDefault(true);
-        connect(m_cancel, &QPushButton::clicked, this, [this] { Stop(); });
+        amount_ = AddChild(new QLabel, "amount");
+        bar_ = AddChild(new QProgressBar, "bar");
+        bar_->setRange(0, kProgressBarRange);
+        bar_->setTextVisible(false);
+        item_ = AddChild(new QLabel, "item");
+        item_->setTextFormat(Qt::PlainText);
+        amount_->setTextFormat(Qt::PlainText);
+        cancel_ = AddChild(new QPushButton(QString::fromStdString(request.cancelText)), "cancel");
+        cancel_->setDefault(true);
+        connect(cancel_, &QPushButton::clicked, this, [this] { Stop(); });
 
         auto* buttons = new QHBoxLayout;
         buttons->addStretch();
-        buttons->addWidget(m_cancel);
+        buttons->addWidget(cancel_);
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(m_amount);
-        layout->addWidget(m_bar);
-        layout->addWidget(m_item);
+        layout->addWidget(amount_);
+        layout->addWidget(bar_);
+        layout->addWidget(item_);
         layout->addLayout(buttons);
         setFixedWidth(kWindowWidth);
         Refresh();
@@ -58,14 +58,14 @@ public:
     }
 
     void Refresh() {
-        const SharedProgress::Snapshot now = m_progress.Read();
-        if (m_request.amountText) m_amount->setText(QString::fromStdString(m_request.amountText(now.done, now.total)));
-        m_bar->setValue(ProgressBarPosition(now.done, now.total));
+        const SharedProgress::Snapshot now = progress_.Read();
+        if (request_.amountText) amount_->setText(QString::fromStdString(request_.amountText(now.done, now.total)));
+        bar_->setValue(ProgressBarPosition(now.done, now.total));
         // A long path loses its middle, never its file name.
         const int width = kWindowWidth - layout()->contentsMargins().left() - layout()->contentsMargins().right();
-        m_item->setText(m_item->fontMetrics().elidedText(QString::fromStdString(now.item), Qt::ElideMiddle, width));
+        item_->setText(item_->fontMetrics().elidedText(QString::fromStdString(now.item), Qt::ElideMiddle, width));
         // A stop asked for elsewhere (an end request) shows as the button's own does.
-        if (m_progress.StopRequested()) m_cancel->setEnabled(false);
+        if (progress_.StopRequested()) cancel_->setEnabled(false);
     }
 
 protected:
@@ -80,27 +80,27 @@ private:
     }
 
     void Stop() {
-        m_progress.RequestStop();
-        m_cancel->setEnabled(false);
+        progress_.RequestStop();
+        cancel_->setEnabled(false);
     }
 
-    const ProgressRequest& m_request;
-    SharedProgress& m_progress;
-    QLabel* m_amount = nullptr;
-    QProgressBar* m_bar = nullptr;
-    QLabel* m_item = nullptr;
-    QPushButton* m_cancel = nullptr;
+    const ProgressRequest& request_;
+    SharedProgress& progress_;
+    QLabel* amount_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QLabel* item_ = nullptr;
+    QPushButton* cancel_ = nullptr;
 };
 
 // Keeps the owner open while the work runs: its close box, like its other
 // input, does nothing until the command ends.
 class CloseBlocker final : public QObject {
 public:
-    explicit CloseBlocker(QWidget* owner) : m_owner(owner) {
-        if (m_owner != nullptr) m_owner->installEventFilter(this);
+    explicit CloseBlocker(QWidget* owner) : owner_(owner) {
+        if (owner_ != nullptr) owner_->installEventFilter(this);
     }
     ~CloseBlocker() override {
-        if (m_owner != nullptr) m_owner->removeEventFilter(this);
+        if (owner_ != nullptr) owner_->removeEventFilter(this);
     }
 
 protected:
@@ -113,7 +113,7 @@ protected:
     }
 
 private:
-    QWidget* m_owner;
+    QWidget* owner_;
 };
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 
 class TemplateWriter {
 public:
-    void Put8(std::uint8_t value) { m_bytes.push_back(value); }
+    void Put8(std::uint8_t value) { bytes_.push_back(value); }
     void Put16(std::uint16_t value) {
         Put8(static_cast<std::uint8_t>(value));
         Put8(static_cast<std::uint8_t>(value >> 8));
@@ -29,14 +29,14 @@ public:
         Put16(ordinal);
     }
     void AlignToDword() {
-        while (m_bytes.size() % 4 != 0) {
+        while (bytes_.size() % 4 != 0) {
             Put8(0);
         }
     }
-    std::vector<std::uint8_t> Take() { return std::move(m_bytes); }
+    std::vector<std::uint8_t> Take() { return std::move(bytes_); }
 
 private:
-    std::vector<std::uint8_t> m_bytes;
+    std::vector<std::uint8_t> bytes_;
 };
 
 std::uint16_t AtomOf(ControlClass controlClass) {

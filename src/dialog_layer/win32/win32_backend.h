@@ -23,7 +23,7 @@ public:
     CentredMessageBox& operator=(const CentredMessageBox&) = delete;
 
 private:
-    bool m_hooked = false;
+    bool hooked_ = false;
 };
 
 // The program's icon resource at the system's big or small icon size;

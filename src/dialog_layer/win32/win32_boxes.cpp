@@ -27,9 +27,9 @@ int CALLBACK BrowseCallback(HWND picker, UINT message, LPARAM, LPARAM data) {
 // COM for the length of one picker run; the shell's picker needs it.
 class ComScope {
 public:
-    ComScope() : m_initialised(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ComScope() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
     ~ComScope() {
-        if (m_initialised) {
+        if (initialised_) {
             CoUninitialize();
         }
     }
@@ -37,7 +37,7 @@ public:
     ComScope& operator=(const ComScope&) = delete;
 
 private:
-    bool m_initialised;
+    bool initialised_;
 };
 
 // The filter string of the open-file dialog: name, NUL, patterns, NUL, ..., NUL.
@@ -59,14 +59,14 @@ std::wstring FilterString(const std::vector<FileFilter>& filters) {
 // result is never longer than the file name box and its folder together.
 class ChoiceBuffer {
 public:
-    ChoiceBuffer(OPENFILENAMEW& dialog, std::size_t size) : m_chars(size, L'\0'), m_own(&dialog) { Point(dialog); }
+    ChoiceBuffer(OPENFILENAMEW& dialog, std::size_t size) : chars_(size, L'\0'), own_(&dialog) { Point(dialog); }
 
     // The structure the system reads the buffer from, as its hook is told:
     // the caller's own, or a copy of it.
-    void Follow(OPENFILENAMEW* dialog) { m_seen = dialog; }
+    void Follow(OPENFILENAMEW* dialog) { seen_ = dialog; }
 
     // What the system wrote once the dialog has ended.
-    const wchar_t* data() const { return m_chars.data(); }
+    const wchar_t* data() const { return chars_.data(); }
 
     // Makes room for what the dialog `window` would return now.
     void Fit(HWND window) {
@@ -76,25 +76,25 @@ public:
             return;
         }
         const std::size_t needed = static_cast<std::size_t>(names) + static_cast<std::size_t>(folder) + 2;
-        if (needed <= m_chars.size()) {
+        if (needed <= chars_.size()) {
             return;
         }
-        m_chars.resize(needed, L'\0');
-        Point(*m_own);
-        if (m_seen != nullptr) {
-            Point(*m_seen);
+        chars_.resize(needed, L'\0');
+        Point(*own_);
+        if (seen_ != nullptr) {
+            Point(*seen_);
         }
     }
 
 private:
     void Point(OPENFILENAMEW& dialog) {
-        dialog.lpstrFile = m_chars.data();
-        dialog.nMaxFile = static_cast<DWORD>(m_chars.size());
+        dialog.lpstrFile = chars_.data();
+        dialog.nMaxFile = static_cast<DWORD>(chars_.size());
     }
 
-    std::vector<wchar_t> m_chars;
-    OPENFILENAMEW* m_own;
-    OPENFILENAMEW* m_seen = nullptr;
+    std::vector<wchar_t> chars_;
+    OPENFILENAMEW* own_;
+    OPENFILENAMEW* seen_ = nullptr;
 };
 
 ChoiceBuffer& BufferOf(const OPENFILENAMEW& dialog) {

@@ -57,12 +57,12 @@ CentredMessageBox::CentredMessageBox(HWND owner) {
     if (t_boxHook == nullptr && owner != nullptr) {
         t_boxHook = SetWindowsHookExW(WH_CALLWNDPROCRET, CentreBoxWhenInitialised, nullptr, GetCurrentThreadId());
         t_boxOwner = owner;
-        m_hooked = t_boxHook != nullptr;
+        hooked_ = t_boxHook != nullptr;
     }
 }
 
 CentredMessageBox::~CentredMessageBox() {
-    if (m_hooked) {
+    if (hooked_) {
         UnhookWindowsHookEx(t_boxHook);
         t_boxHook = nullptr;
         t_boxOwner = nullptr;

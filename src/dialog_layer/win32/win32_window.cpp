@@ -196,21 +196,21 @@ void* ListBoxData(Window list, int index) {
 // The system's paint of one window, BeginPaint to EndPaint.
 class PaintSession {
 public:
-    explicit PaintSession(HWND window) : m_window(window), m_dc(::BeginPaint(window, &m_paint)) {}
+    explicit PaintSession(HWND window) : window_(window), dc_(::BeginPaint(window, &paint_)) {}
     ~PaintSession() {
-        if (m_dc != nullptr) {
-            ::EndPaint(m_window, &m_paint);
+        if (dc_ != nullptr) {
+            ::EndPaint(window_, &paint_);
         }
     }
     PaintSession(const PaintSession&) = delete;
     PaintSession& operator=(const PaintSession&) = delete;
 
-    HDC dc() const { return m_dc; }
+    HDC dc() const { return dc_; }
 
 private:
-    HWND m_window;
-    PAINTSTRUCT m_paint{};
-    HDC m_dc;
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC dc_;
 };
 
 void PaintSessionEnd::operator()(PaintSession* session) const {

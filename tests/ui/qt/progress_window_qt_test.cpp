@@ -88,10 +88,10 @@ protected:
     // Adds the source folder and presses "生成镜像" while the run is watched.
     SeenProgress Generate(Ending ending) {
         SeenProgress seen;
-        MainDialogRun run(m_services);
+        MainDialogRun run(services_);
         run.Run([&](CZandrelDlg&, HWND) {
             run.Click(IDC_BTN_ADD_DIR);
-            run.Type(IDC_EDIT_IMAGE_PATH, m_image);
+            run.Type(IDC_EDIT_IMAGE_PATH, image_);
             run.Type(IDC_EDIT_VERSION, "1.0.0.1");
             QtProgressProbe probe;
             seen = WatchRun(probe, ending, [&] { run.Click(IDC_BTN_GENERATE); });
@@ -120,11 +120,11 @@ class ProgressWindowSignalQtTest : public ProgressWindowQtTest, public testing::
 // and then the main window closes, as its close box closes it.
 TEST_P(ProgressWindowSignalQtTest, SignalStopsTheRunThenEndsTheApplication) {
     SeenProgress seen;
-    MainDialogRun run(m_services);
+    MainDialogRun run(services_);
     run.Run([&](CZandrelDlg&, HWND mainWindow) {
         const EndRequestWatch watch;
         run.Click(IDC_BTN_ADD_DIR);
-        run.Type(IDC_EDIT_IMAGE_PATH, m_image);
+        run.Type(IDC_EDIT_IMAGE_PATH, image_);
         run.Type(IDC_EDIT_VERSION, "1.0.0.1");
         QtProgressProbe probe;
         seen = WatchRun(

@@ -18,10 +18,10 @@ constexpr int kItemId = 102;
 
 class Win32ProgressProbe final : public ProgressWindowProbe {
 public:
-    explicit Win32ProgressProbe(HWND owner) : m_owner(owner) {}
+    explicit Win32ProgressProbe(HWND owner) : owner_(owner) {}
 
     std::optional<ProgressView> Look() override {
-        const HWND window = native_probe::OwnedWindow(m_owner, kProgressClass);
+        const HWND window = native_probe::OwnedWindow(owner_, kProgressClass);
         if (window == nullptr) return std::nullopt;
         ProgressView view;
         view.caption = native_probe::Caption(window);
@@ -34,14 +34,14 @@ public:
     }
 
     void SavePictureAndCancel() override {
-        const HWND window = native_probe::OwnedWindow(m_owner, kProgressClass);
+        const HWND window = native_probe::OwnedWindow(owner_, kProgressClass);
         if (window == nullptr) return;
         EXPECT_TRUE(native_probe::SaveWindowBitmap(window, ZANDREL_RENDER_DIR "/progress_window_win32.png"));
         native_probe::PressButton(window, IDCANCEL);
     }
 
 private:
-    HWND m_owner;
+    HWND owner_;
 };
 
 class ProgressWindowWin32Test : public ProgressRunTest {
@@ -49,10 +49,10 @@ protected:
     // Adds the source folder and presses "生成镜像" while the run is watched.
     SeenProgress Generate(Ending ending) {
         SeenProgress seen;
-        MainDialogRun run(m_services);
+        MainDialogRun run(services_);
         run.Run([&](CZandrelDlg&, HWND mainWindow) {
             run.Click(IDC_BTN_ADD_DIR);
-            run.Type(IDC_EDIT_IMAGE_PATH, m_image);
+            run.Type(IDC_EDIT_IMAGE_PATH, image_);
             run.Type(IDC_EDIT_VERSION, "1.0.0.1");
             Win32ProgressProbe probe(mainWindow);
             seen = WatchRun(probe, ending, [&] { run.Click(IDC_BTN_GENERATE); });
@@ -79,11 +79,11 @@ class ProgressWindowEndWin32Test : public ProgressWindowWin32Test, public testin
 // "取消" stops it, and then the main window closes, as its close box closes it.
 TEST_P(ProgressWindowEndWin32Test, EndRequestStopsTheRunThenEndsTheApplication) {
     SeenProgress seen;
-    MainDialogRun run(m_services);
+    MainDialogRun run(services_);
     run.Run([&](CZandrelDlg&, HWND mainWindow) {
         const EndRequestWatch watch;
         run.Click(IDC_BTN_ADD_DIR);
-        run.Type(IDC_EDIT_IMAGE_PATH, m_image);
+        run.Type(IDC_EDIT_IMAGE_PATH, image_);
         run.Type(IDC_EDIT_VERSION, "1.0.0.1");
         Win32ProgressProbe probe(mainWindow);
         seen = WatchRun(probe, Ending::EndRequestAtTheLastPoint, [&] { run.Click(IDC_BTN_GENERATE); }, [&] {
