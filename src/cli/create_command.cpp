@@ -13,7 +13,7 @@
 #include "generate/generate_image.h"
 #include "reader/image_reader.h"
 #include "image/version_text.h"
-#include "payload/path_separator.h"
+#include "base/path_separator.h"
 #include "payload/payload_archive.h"
 #include "payload/source_file.h"
 #include "payload/source_walk.h"

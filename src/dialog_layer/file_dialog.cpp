@@ -7,7 +7,7 @@
 #include "dialog_layer/modal_services.h"
 #include "dialog_layer/win_app.h"
 #include "dialog_layer/wnd.h"
-#include "payload/path_separator.h"
+#include "base/path_separator.h"
 
 namespace {
 

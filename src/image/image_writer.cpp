@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/file_handle.h"
-#include "image/byte_order.h"
+#include "base/byte_order.h"
 #include "image/crc32.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "base/text.h"
 #include "payload/directory_listing.h"
-#include "payload/path_separator.h"
+#include "base/path_separator.h"
 
 using zandrel::Status;
 

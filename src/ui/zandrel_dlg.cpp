@@ -5,7 +5,7 @@
 #include "dialog_layer/file_dialog.h"
 #include "dialog_layer/message_box.h"
 #include "dialog_layer/win_app.h"
-#include "payload/path_separator.h"
+#include "base/path_separator.h"
 
 CZandrelDlg::CZandrelDlg(CWnd* pParent)
     : CDialogEx(IDD_ZANDREL_DIALOG, pParent),

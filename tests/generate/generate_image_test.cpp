@@ -21,7 +21,7 @@
 #include "generate/image_output.h"
 #include "reader/image_bytes.h"
 #include "reader/image_reader.h"
-#include "image/byte_order.h"
+#include "base/byte_order.h"
 #include "image/crc32.h"
 #include "image/image_writer.h"
 #include "image/version_text.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "payload/path_separator.h"
+#include "base/path_separator.h"
 #include "temp_folder.h"
 
 using zandrel::Status;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "image/byte_order.h"
+#include "base/byte_order.h"
 #include "image/crc32.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "reader/image_bytes.h"
 #include "reader/image_reader.h"
-#include "image/byte_order.h"
+#include "base/byte_order.h"
 #include "payload/temp_folder.h"
 
 using zandrel::Status;

@@ -5,7 +5,7 @@
 
 #include "generate/image_output.h"
 #include "main_dialog_fixture.h"
-#include "payload/path_separator.h"
+#include "base/path_separator.h"
 #include "payload/temp_folder.h"
 #include "payload_contents.h"
 #include "reader/image_reader.h"
