@@ -52,8 +52,8 @@ int FileHandle::WriteAll(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const char*>(data);
     std::size_t written = 0;
     while (written < size) {
-        const int n =
-            ::_write(descriptor_, bytes + written, static_cast<unsigned int>(std::min(size - written, zandrel::kMaxIoChunk)));
+        const int n = ::_write(descriptor_, bytes + written,
+                               static_cast<unsigned int>(std::min(size - written, zandrel::kMaxIoChunk)));
         if (n < 0) return errno;
         if (n == 0) return ENOSPC;
         written += static_cast<std::size_t>(n);

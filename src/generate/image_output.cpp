@@ -12,7 +12,9 @@ Status WriteFailure(const std::string& doing, const std::string& path, int error
 
 }  // namespace
 
-ImageOutput::~ImageOutput() { static_cast<void>(Abandon()); }
+ImageOutput::~ImageOutput() {
+    static_cast<void>(Abandon());
+}
 
 std::optional<FileId> ImageOutput::temporaryId() const {
     return file_.valid() ? FileIdOfDescriptor(file_.get()) : std::nullopt;

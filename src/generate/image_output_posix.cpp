@@ -171,7 +171,9 @@ Status CheckTarget(const std::string& target, bool& existed, struct stat& info) 
 
 }  // namespace
 
-Status ImageOutput::FollowImageLinks(const std::string& imagePath) { return FollowLinks(imagePath, targetPath_); }
+Status ImageOutput::FollowImageLinks(const std::string& imagePath) {
+    return FollowLinks(imagePath, targetPath_);
+}
 
 Status ImageOutput::TakeTemporaryFile(const std::string& imagePath) {
     return TakeTemporary(imagePath, temporaryPath_, file_);

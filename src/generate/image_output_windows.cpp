@@ -326,7 +326,9 @@ HANDLE NativeHandle(const zandrel::FileHandle& file) {
 
 }  // namespace
 
-Status ImageOutput::FollowImageLinks(const std::string& imagePath) { return FollowLinks(imagePath, targetPath_); }
+Status ImageOutput::FollowImageLinks(const std::string& imagePath) {
+    return FollowLinks(imagePath, targetPath_);
+}
 
 Status ImageOutput::TakeTemporaryFile(const std::string& imagePath) {
     return TakeTemporary(imagePath, temporaryPath_, file_);

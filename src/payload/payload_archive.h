@@ -10,7 +10,6 @@
 #include "payload/pack_progress.h"
 #include "payload/source_entry.h"
 
-
 // Where the payload archive goes: a file open for writing, and its path for messages.
 struct PayloadOutput {
     int descriptor = -1;

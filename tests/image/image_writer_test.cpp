@@ -24,7 +24,7 @@
 #include "base/byte_order.h"
 #include "image/crc32.h"
 #include "image/image_stream.h"
-#include "payload/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

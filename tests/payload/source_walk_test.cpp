@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/path_separator.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 using zandrel::Status;
 
