@@ -8,7 +8,10 @@ endif()
 
 # Settings every target of our own gets.
 function(zandrel_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(ZANDREL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   # GCC 12 at -O3 warns of overlapping copies inside std::string::insert
   # that cannot happen (GCC bug 105329); it would fail every Release build.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -18,10 +21,19 @@ endfunction()
 
 # Adds a library from one folder under src/.
 #   zandrel_add_library(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Its headers are included as "<folder>/name.h". The library exposes its own
+# folder alone, through an include root in the build tree that holds nothing
+# but a link to it: what links the library sees that folder and those of the
+# libraries it links publicly, and no other part of src/.
 function(zandrel_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" folder "${folder}")
+  set(root ${PROJECT_BINARY_DIR}/include/${name})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   zandrel_target_defaults(${name})
 endfunction()
@@ -71,16 +83,6 @@ function(zandrel_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
 
-endfunction()
-
-# The program's version, written once in project(), as compile definitions.
-function(zandrel_version_definitions target)
-  target_compile_definitions(${target} PRIVATE
-    ZANDREL_VERSION="${PROJECT_VERSION}"
-    ZANDREL_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
-    ZANDREL_VERSION_MINOR=${PROJECT_VERSION_MINOR}
-    ZANDREL_VERSION_PATCH=${PROJECT_VERSION_PATCH}
-    ZANDREL_VERSION_TWEAK=${PROJECT_VERSION_TWEAK})
 endfunction()
 
 # Fails the configuration when `target` links a Qt library itself, or when

@@ -12,6 +12,8 @@ packages=(
   libarchive-tools
   # The fuzz targets: clang, and libFuzzer's runtime with the sanitizers'.
   clang-14 libclang-rt-14-dev
+  # The format check of the sources (scripts/check-format.sh).
+  clang-format-14
   xvfb x11-utils xdotool libxcb1-dev
   desktop-file-utils appstream
   dpkg-dev file

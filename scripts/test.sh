@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole test suite twice:
+# Installs what is missing, checks the sources' format, then builds (warnings
+# as errors) and runs the whole test suite twice:
 # a normal build and one under AddressSanitizer and UndefinedBehaviorSanitizer;
 # builds the fuzz targets and runs each briefly; then cross-builds the
 # Windows suite and runs it under Wine.
@@ -7,10 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+scripts/check-format.sh
 
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake -S . -B "$dir" -G Ninja -DZANDREL_WERROR=ON "$@"
   cmake --build "$dir"
   ctest --test-dir "$dir" --output-on-failure
 }
@@ -22,7 +24,7 @@ run_suite build/test-sanitize -DZANDREL_SANITIZE=ON -DZANDREL_BUILD_BENCHMARKS=O
 # sanitizers over the project's own libraries; each runs a few seconds over
 # the saved inputs.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DZANDREL_FUZZ=ON -DZANDREL_BUILD_TESTS=OFF -DZANDREL_BUILD_BENCHMARKS=OFF
+  -DZANDREL_WERROR=ON -DZANDREL_FUZZ=ON -DZANDREL_BUILD_TESTS=OFF -DZANDREL_BUILD_BENCHMARKS=OFF
 cmake --build build/fuzz --target zandrel_fuzzers
 ctest --test-dir build/fuzz --output-on-failure
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "base/file_handle.h"
+#include "base/io_chunk.h"
 
 namespace zandrel {
 
@@ -20,12 +21,10 @@ FileHandle FileHandle::CreateForWriting(const std::string& path) {
 std::FILE* OpenStdioFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 int FileHandle::WriteAll(const void* data, std::size_t size) {
-    // Linux moves at most about 2 GiB per call.
-    constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
     const auto* bytes = static_cast<const char*>(data);
     std::size_t written = 0;
     while (written < size) {
-        const ssize_t n = ::write(descriptor_, bytes + written, std::min(size - written, kMaxChunk));
+        const ssize_t n = ::write(descriptor_, bytes + written, std::min(size - written, zandrel::kMaxIoChunk));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) return ENOSPC;
@@ -39,9 +38,8 @@ bool FileHandle::SeekTo(std::uint64_t offset) {
 }
 
 std::int64_t FileHandle::Read(void* buffer, std::size_t capacity) {
-    constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
     for (;;) {
-        const ssize_t n = ::read(descriptor_, buffer, std::min(capacity, kMaxChunk));
+        const ssize_t n = ::read(descriptor_, buffer, std::min(capacity, zandrel::kMaxIoChunk));
         if (n >= 0 || errno != EINTR) return n;
     }
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "base/file_handle.h"
+#include "base/io_chunk.h"
 #include "base/windows_text.h"
 
 namespace zandrel {
@@ -36,9 +37,6 @@ std::FILE* OpenStdioFile(const std::string& path, const char* mode) {
 
 namespace {
 
-// The C runtime counts bytes in an unsigned int and answers in an int.
-constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
-
 // The C runtime may end the process on a descriptor that is not open
 // (its invalid-parameter handler); answer as POSIX does instead.
 bool Closed(int descriptor) {
@@ -54,8 +52,8 @@ int FileHandle::WriteAll(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const char*>(data);
     std::size_t written = 0;
     while (written < size) {
-        const int n =
-            ::_write(descriptor_, bytes + written, static_cast<unsigned int>(std::min(size - written, kMaxChunk)));
+        const int n = ::_write(descriptor_, bytes + written,
+                               static_cast<unsigned int>(std::min(size - written, zandrel::kMaxIoChunk)));
         if (n < 0) return errno;
         if (n == 0) return ENOSPC;
         written += static_cast<std::size_t>(n);
@@ -70,7 +68,7 @@ bool FileHandle::SeekTo(std::uint64_t offset) {
 
 std::int64_t FileHandle::Read(void* buffer, std::size_t capacity) {
     if (Closed(descriptor_)) return -1;
-    return ::_read(descriptor_, buffer, static_cast<unsigned int>(std::min(capacity, kMaxChunk)));
+    return ::_read(descriptor_, buffer, static_cast<unsigned int>(std::min(capacity, zandrel::kMaxIoChunk)));
 }
 
 bool FileHandle::Examine(Facts& facts) const {

@@ -16,6 +16,12 @@ std::string Hex32(std::uint32_t value) {
     return text;
 }
 
+std::string Octal(std::uint32_t value) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%04o", value);
+    return text;
+}
+
 std::string ByteAmountText(std::uint64_t bytes) {
     static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
     if (bytes < 1024) return std::to_string(bytes) + " B";

@@ -6,17 +6,17 @@
 #include <system_error>
 #include <utility>
 
+#include "base/path_separator.h"
 #include "cli/exit_codes.h"
 #include "cli/progress_line.h"
 #include "cli/signal_cleanup.h"
 #include "cli/text_escape.h"
 #include "generate/generate_image.h"
-#include "reader/image_reader.h"
 #include "image/version_text.h"
-#include "payload/path_separator.h"
 #include "payload/payload_archive.h"
 #include "payload/source_file.h"
 #include "payload/source_walk.h"
+#include "reader/image_reader.h"
 
 using zandrel::Status;
 

@@ -9,12 +9,7 @@
 namespace {
 
 using zandrel::Hex32;
-
-std::string Octal(std::uint32_t permissions) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", permissions);
-    return text;
-}
+using zandrel::Octal;
 
 const char* VerdictText(CheckVerdict verdict) {
     switch (verdict) {

@@ -7,6 +7,7 @@
 #include <streambuf>
 #include <string>
 
+#include "base/io_chunk.h"
 #include "base/windows_error.h"
 #include "base/windows_text.h"
 #include "cli/terminal.h"
@@ -126,7 +127,7 @@ protected:
         std::size_t at = 0;
         while (at < text.size()) {
             DWORD done = 0;
-            const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, 1u << 30));
+            const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, zandrel::kMaxIoChunk));
             if (!WriteFile(m_file, text.data() + at, piece, &done, nullptr)) {
                 Fail();
                 break;

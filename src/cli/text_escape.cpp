@@ -4,42 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace {
+#include "base/utf8.h"
 
-// Length of the well-formed UTF-8 sequence at `pos` and its code point, or 0
-// when the bytes there are no such sequence (overlong forms and surrogates
-// included).
-std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& codePoint) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[pos + i]); };
-    const std::uint8_t lead = byte(0);
-    std::size_t length;
-    char32_t minimum;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, minimum = 0x80, codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, minimum = 0x800, codePoint = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, minimum = 0x10000, codePoint = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() - pos < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
+namespace {
 
 // Characters a terminal acts on instead of showing: controls, and the
 // bidirectional overrides and isolates, which can make a name look like
@@ -61,20 +28,19 @@ template <typename Plain, typename Escaped, typename Raw>
 void Walk(std::string_view text, Plain plain, Escaped escaped, Raw raw) {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        char32_t codePoint = 0;
-        const std::size_t length = DecodeUtf8(text, pos, codePoint);
-        if (length == 0) {
+        const zandrel::Utf8Sequence decoded = zandrel::DecodeUtf8(text, pos);
+        if (!decoded.wellFormed) {
             raw(static_cast<std::uint8_t>(text[pos]));
             ++pos;
             continue;
         }
-        const std::string_view sequence = text.substr(pos, length);
-        if (MustEscape(codePoint)) {
-            escaped(sequence, codePoint);
+        const std::string_view sequence = text.substr(pos, decoded.length);
+        if (MustEscape(decoded.codePoint)) {
+            escaped(sequence, decoded.codePoint);
         } else {
-            plain(sequence, codePoint);
+            plain(sequence, decoded.codePoint);
         }
-        pos += length;
+        pos += decoded.length;
     }
 }
 

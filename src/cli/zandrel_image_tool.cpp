@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <sstream>
 
+#include "base/version.h"
 #include "cli/create_command.h"
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
+
 namespace zandrel {
 
 namespace {
@@ -19,21 +21,11 @@ struct Character {
 std::vector<Character> Characters(std::string_view text) {
     std::vector<Character> characters;
     for (std::size_t i = 0; i < text.size();) {
-        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-        const unsigned char lead = byte(i);
-        const int length = lead < 0x80           ? 1
-                           : (lead >> 5) == 0x6  ? 2
-                           : (lead >> 4) == 0xE  ? 3
-                           : (lead >> 3) == 0x1E ? 4
-                                                 : 0;
-        char32_t code = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : length == 4 ? lead & 0x07 : lead;
-        bool valid = length > 0 && i + length <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            valid = (byte(i + k) & 0xC0) == 0x80;
-            code = (code << 6) | (byte(i + k) & 0x3F);
-        }
-        const std::size_t size = valid ? static_cast<std::size_t>(length) : 1;
-        characters.push_back(Character{valid ? code : 0xFFFD, i, i + size});
+        // Only the shape counts here: an overlong form is one character too.
+        const zandrel::Utf8Sequence sequence = zandrel::DecodeUtf8(text, i);
+        const bool valid = sequence.length > 0;
+        const std::size_t size = valid ? sequence.length : 1;
+        characters.push_back(Character{valid ? sequence.codePoint : 0xFFFD, i, i + size});
         i += size;
     }
     return characters;

@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/path_separator.h"
 #include "dialog_layer/modal_services.h"
 #include "dialog_layer/win_app.h"
 #include "dialog_layer/wnd.h"
-#include "payload/path_separator.h"
 
 namespace zandrel {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/byte_order.h"
 #include "base/text.h"
-#include "image/byte_order.h"
 #include "image/image_stream.h"
 #include "payload/payload_archive.h"
 
@@ -14,9 +14,8 @@ using zandrel::Status;
 
 namespace {
 
-constexpr std::size_t kTemporarySuffixLength = 4;  // "tmp~"
 // The temporary path and its terminating zero must fit ImageInfo::payloadPath.
-constexpr std::size_t kMaxImagePathLength = kPayloadPathSize - 1 - kTemporarySuffixLength;
+constexpr std::size_t kMaxImagePathLength = kPayloadPathSize - 1 - kTemporarySuffix.size();
 static_assert(kMaxImagePathLength == 251);
 
 // The compressed payload passed what an image holds: said with how far it
@@ -34,7 +33,8 @@ Status CheckPathLength(const std::string& path, const std::string& what) {
     if (path.size() > kMaxImagePathLength) {
         return Status::Failure(
             what + " \"" + path + "\" is " + std::to_string(path.size()) + " bytes long; at most " +
-                std::to_string(kMaxImagePathLength) + " bytes are possible, as the temporary path adds \"tmp~\"",
+                std::to_string(kMaxImagePathLength) + " bytes are possible, as the temporary path adds " +
+                Quoted(std::string(kTemporarySuffix)),
             {FailureKind::PathTooLong,
              path,
              {},

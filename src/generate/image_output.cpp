@@ -12,6 +12,25 @@ Status WriteFailure(const std::string& doing, const std::string& path, int error
 
 }  // namespace
 
+ImageOutput::~ImageOutput() {
+    static_cast<void>(Abandon());
+}
+
+std::optional<FileId> ImageOutput::temporaryId() const {
+    return file_.valid() ? FileIdOfDescriptor(file_.get()) : std::nullopt;
+}
+
+Status ImageOutput::Begin(const std::string& imagePath) {
+    if (Status followed = FollowImageLinks(imagePath); !followed.ok()) return followed;
+    temporaryPath_ = targetPath_ + std::string(kTemporarySuffix);
+    if (Status taken = TakeTemporaryFile(imagePath); !taken.ok()) {
+        static_cast<void>(Abandon());
+        return taken;
+    }
+    if (observer_ != nullptr) observer_->Owned(temporaryPath_);
+    return ExamineTarget();
+}
+
 Status ImageOutput::Append(const void* data, std::size_t size) {
     if (const int error = file_.WriteAll(data, size); error != 0) {
         return WriteFailure("write the image into", temporaryPath_, error);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/file_handle.h"
 #include "base/status.h"
@@ -19,6 +20,9 @@ public:
     // No longer: it is about to be renamed into place or removed.
     virtual void Released() = 0;
 };
+
+// What a run appends to the image path to name its temporary file.
+inline constexpr std::string_view kTemporarySuffix = "tmp~";
 
 // The file side of one Generate run. The image path is only ever replaced
 // whole, by renaming a finished file over it, so a failed run leaves it as
@@ -72,7 +76,19 @@ public:
     // Removes the temporary file now, reporting a failure to do so.
     zandrel::Status Abandon();
 
+    // A rival run may rename the file away between our open and our lock; so
+    // many tries are far more than any real contention needs.
+    static constexpr int kMaxTakeAttempts = 16;
+
 private:
+    // The system's half of Begin: sets targetPath_ to the file the image
+    // path names once its links are followed (a dangling link gives the file
+    // it would create).
+    zandrel::Status FollowImageLinks(const std::string& imagePath);
+    // Creates temporaryPath_ anew into file_ and locks it.
+    zandrel::Status TakeTemporaryFile(const std::string& imagePath);
+    // Checks what stands at targetPath_ and notes what the new image keeps of it.
+    zandrel::Status ExamineTarget();
     // Gives the file the image's permissions and owner, and syncs it.
     zandrel::Status Seal();
 

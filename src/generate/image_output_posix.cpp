@@ -20,12 +20,8 @@ using zandrel::ErrnoError;
 using zandrel::FailureKind;
 using zandrel::Quoted;
 
-constexpr char kTemporarySuffix[] = "tmp~";
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinkHops = 40;
-// A rival run may rename the file away between our open and our lock; so
-// many tries are far more than any real contention needs.
-constexpr int kMaxTakeAttempts = 16;
 
 Status Failure(FailureKind kind, const std::string& doing, const std::string& path, int error) {
     return zandrel::PathFailure(kind, doing, path, ErrnoError(error));
@@ -120,7 +116,7 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
 // one found unlocked was left by a run that ended without cleaning up. The
 // run writes only a file it created itself, owned by whoever runs it.
 Status TakeTemporary(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
-    for (int attempt = 0; attempt < kMaxTakeAttempts; ++attempt) {
+    for (int attempt = 0; attempt < ImageOutput::kMaxTakeAttempts; ++attempt) {
         file = zandrel::FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file.valid()) {
             if (errno != EEXIST) return Failure(FailureKind::CreateTemporary, "create the temporary file", path, errno);
@@ -175,21 +171,15 @@ Status CheckTarget(const std::string& target, bool& existed, struct stat& info) 
 
 }  // namespace
 
-ImageOutput::~ImageOutput() { static_cast<void>(Abandon()); }
-
-std::optional<FileId> ImageOutput::temporaryId() const {
-    return file_.valid() ? FileIdOfDescriptor(file_.get()) : std::nullopt;
+Status ImageOutput::FollowImageLinks(const std::string& imagePath) {
+    return FollowLinks(imagePath, targetPath_);
 }
 
-Status ImageOutput::Begin(const std::string& imagePath) {
-    if (Status followed = FollowLinks(imagePath, targetPath_); !followed.ok()) return followed;
-    temporaryPath_ = targetPath_ + kTemporarySuffix;
-    if (Status taken = TakeTemporary(imagePath, temporaryPath_, file_); !taken.ok()) {
-        static_cast<void>(Abandon());
-        return taken;
-    }
-    if (observer_ != nullptr) observer_->Owned(temporaryPath_);
+Status ImageOutput::TakeTemporaryFile(const std::string& imagePath) {
+    return TakeTemporary(imagePath, temporaryPath_, file_);
+}
 
+Status ImageOutput::ExamineTarget() {
     struct stat info;
     if (Status checked = CheckTarget(targetPath_, existed_, info); !checked.ok()) return checked;
     if (existed_) {

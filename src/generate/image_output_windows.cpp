@@ -21,12 +21,8 @@ using zandrel::Utf8FromWide;
 using zandrel::WideFromUtf8;
 using zandrel::WindowsError;
 
-constexpr char kTemporarySuffix[] = "tmp~";
 // As many links as the system follows in one path.
 constexpr int kMaxLinkHops = 63;
-// A rival run may rename the file away between our open and our lock; so
-// many tries are far more than any real contention needs.
-constexpr int kMaxTakeAttempts = 16;
 // The lock covers one byte far past any image: Windows locks are mandatory,
 // so a lock on the data would stop the image writer from reading it back.
 constexpr DWORD kLockOffsetHigh = 0x80000000u;
@@ -251,7 +247,7 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path, con
 // image writer can read it by name and the file can be renamed while open.
 Status TakeTemporary(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
     const std::wstring widePath = WideFromUtf8(path);
-    for (int attempt = 0; attempt < kMaxTakeAttempts; ++attempt) {
+    for (int attempt = 0; attempt < ImageOutput::kMaxTakeAttempts; ++attempt) {
         HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
@@ -330,20 +326,15 @@ HANDLE NativeHandle(const zandrel::FileHandle& file) {
 
 }  // namespace
 
-ImageOutput::~ImageOutput() { static_cast<void>(Abandon()); }
-
-std::optional<FileId> ImageOutput::temporaryId() const {
-    return file_.valid() ? FileIdOfDescriptor(file_.get()) : std::nullopt;
+Status ImageOutput::FollowImageLinks(const std::string& imagePath) {
+    return FollowLinks(imagePath, targetPath_);
 }
 
-Status ImageOutput::Begin(const std::string& imagePath) {
-    if (Status followed = FollowLinks(imagePath, targetPath_); !followed.ok()) return followed;
-    temporaryPath_ = targetPath_ + kTemporarySuffix;
-    if (Status taken = TakeTemporary(imagePath, temporaryPath_, file_); !taken.ok()) {
-        static_cast<void>(Abandon());
-        return taken;
-    }
-    if (observer_ != nullptr) observer_->Owned(temporaryPath_);
+Status ImageOutput::TakeTemporaryFile(const std::string& imagePath) {
+    return TakeTemporary(imagePath, temporaryPath_, file_);
+}
+
+Status ImageOutput::ExamineTarget() {
     if (Status checked = CheckTarget(targetPath_, existed_); !checked.ok()) return checked;
     if (existed_) imageId_ = FileIdOfPath(targetPath_);
     return Status::Ok();

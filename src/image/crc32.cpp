@@ -4,16 +4,16 @@
 
 #include <algorithm>
 
+#include "base/io_chunk.h"
+
 // zlib's: the same polynomial and conditioning, many bytes per step.
 std::uint32_t Crc32(const void* data, std::uint32_t length) { return Crc32Continue(0, data, length); }
 
 std::uint32_t Crc32Continue(std::uint32_t previous, const void* data, std::size_t length) {
-    // zlib counts in uInt, which may be narrower than size_t.
-    constexpr std::size_t kMaxStep = std::size_t{1} << 30;
     const auto* bytes = static_cast<const Bytef*>(data);
     uLong crc = previous;
     while (length > 0) {
-        const std::size_t step = std::min(length, kMaxStep);
+        const std::size_t step = std::min(length, zandrel::kMaxIoChunk);
         crc = crc32(crc, bytes, static_cast<uInt>(step));
         bytes += step;
         length -= step;

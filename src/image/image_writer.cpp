@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "base/byte_order.h"
 #include "base/file_handle.h"
-#include "image/byte_order.h"
 #include "image/crc32.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <climits>
 #include <memory>
 
-#include "image/byte_order.h"
+#include "base/byte_order.h"
 
 namespace {
 

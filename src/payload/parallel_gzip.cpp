@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/byte_order.h"
+
 using zandrel::Status;
 
 namespace {
@@ -113,10 +115,6 @@ private:
     z_stream stream_{};
     int init_ = Z_OK;
 };
-
-void StoreLittleEndian32(std::uint8_t* out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 }  // namespace
 

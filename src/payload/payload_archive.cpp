@@ -352,13 +352,6 @@ Status CheckVersionTextLength(const std::string& versionText) {
     return Status::Ok();
 }
 
-Status WriteVersionEntry(const std::string& versionText, struct archive* archive) {
-    const PayloadOutput unknown{-1, "(open archive)"};
-    OutputSink sink(unknown);
-    PayloadWriter writer(sink, archive);
-    return WriteVersion(writer, versionText);
-}
-
 Status WritePayloadArchive(const PayloadOutput& output, const std::string& versionText,
                            std::vector<SourceEntry> entries) {
     const std::string archiveName = Quoted(output.path);

@@ -10,8 +10,6 @@
 #include "payload/pack_progress.h"
 #include "payload/source_entry.h"
 
-struct archive;
-
 // Where the payload archive goes: a file open for writing, and its path for messages.
 struct PayloadOutput {
     int descriptor = -1;
@@ -44,9 +42,6 @@ zandrel::Status WritePayloadArchive(const char* tempPath, const std::string& ver
 // from its current position on.
 zandrel::Status WritePayloadArchive(const PayloadOutput& output, const std::string& versionText,
                            std::vector<SourceEntry> entries);
-
-// Writes the "./user_ver" entry, exactly `versionText`, into the open archive.
-zandrel::Status WriteVersionEntry(const std::string& versionText, struct archive* archive);
 
 // Fails, saying why, when `versionText` is longer than "./user_ver" may be.
 zandrel::Status CheckVersionTextLength(const std::string& versionText);

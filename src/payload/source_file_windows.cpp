@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/io_chunk.h"
 #include "base/text.h"
 #include "base/windows_error.h"
 #include "base/windows_path.h"
@@ -159,15 +160,13 @@ Status SourceFile::ReadState(State& state) const {
 }
 
 Status SourceFile::Read(char* buffer, std::size_t capacity, std::size_t& count) {
-    // The system counts bytes in a DWORD.
-    constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
     // The C runtime may end the process on a descriptor that is not open.
     if (!file_.valid()) {
         return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "read", path_, zandrel::ErrnoError(EBADF));
     }
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file_.get()));
     DWORD got = 0;
-    if (!ReadFile(handle, buffer, static_cast<DWORD>(std::min(capacity, kMaxChunk)), &got, nullptr)) {
+    if (!ReadFile(handle, buffer, static_cast<DWORD>(std::min(capacity, zandrel::kMaxIoChunk)), &got, nullptr)) {
         return SystemFailure(zandrel::FailureKind::ReadFile, "read", path_, GetLastError());
     }
     count = got;

@@ -5,9 +5,9 @@
 #include <set>
 #include <utility>
 
+#include "base/path_separator.h"
 #include "base/text.h"
 #include "payload/directory_listing.h"
-#include "payload/path_separator.h"
 
 using zandrel::Status;
 

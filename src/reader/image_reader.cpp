@@ -7,9 +7,9 @@
 #include <memory>
 #include <new>
 
+#include "base/byte_order.h"
 #include "base/file_handle.h"
 #include "base/text.h"
-#include "image/byte_order.h"
 #include "image/crc32.h"
 #include "image/version_text.h"
 #include "payload/entry_path.h"
@@ -19,6 +19,7 @@ using zandrel::Status;
 namespace {
 
 using zandrel::Hex32;
+using zandrel::Octal;
 using zandrel::Quoted;
 
 constexpr auto kMaxImageBytes = static_cast<std::uint64_t>(kMaxImageLength);
@@ -39,12 +40,6 @@ constexpr std::uint32_t kEntryPermissions = 0644;
 constexpr std::uint64_t kEndBlocks = 2 * 512;
 // Entries named in a check's detail; the rest are only counted.
 constexpr std::size_t kEntriesNamed = 3;
-
-std::string Octal(std::uint32_t value) {
-    char text[12];
-    std::snprintf(text, sizeof text, "%04o", value);
-    return text;
-}
 
 // Entries found wanting: how many, and the first few of them shown.
 class EntryFindings {

@@ -1,5 +1,6 @@
 #include "res/zandrel_resources.h"
 
+#include "base/version.h"
 #include "res/resource.h"
 #include "res/resource_texts.h"
 

@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "base/path_separator.h"
 #include "dialog_layer/file_dialog.h"
 #include "dialog_layer/message_box.h"
 #include "dialog_layer/win_app.h"
-#include "payload/path_separator.h"
 
 namespace zandrel {
 

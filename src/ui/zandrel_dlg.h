@@ -35,11 +35,6 @@ public:
     // does not have four parts; reads the controls first.
     bool ParseVersion(std::vector<std::int32_t>& numbers);
 
-    // Appends one record per file to pack, in list order, folders walked
-    // with `options`. Fails, naming the folder, when a folder cannot be
-    // listed or the files are more than an image can hold.
-    zandrel::Status CollectSourceEntries(std::vector<SourceEntry>& entries, const WalkOptions& options = {});
-
     // The folder chosen in the picker, opened on `initialPath`; empty when
     // nothing usable was chosen.
     static std::string BrowseForFolder(HWND owner, const std::string& initialPath);

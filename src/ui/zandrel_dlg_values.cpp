@@ -9,10 +9,6 @@ bool CZandrelDlg::ParseVersion(std::vector<std::int32_t>& numbers) {
     return ParseVersionText(m_version, numbers);
 }
 
-Status CZandrelDlg::CollectSourceEntries(std::vector<SourceEntry>& entries, const WalkOptions& options) {
-    return AppendSourceEntries(SourceItems(), entries, options);
-}
-
 std::vector<SourceItem> CZandrelDlg::SourceItems() const {
     std::vector<SourceItem> items;
     const int count = m_sourceList.GetCount();

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "reader/image_bytes.h"
-#include "payload/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "payload/mapped_drive_windows.h"
-#include "payload/temp_folder.h"
 #include "reader/image_bytes.h"
+#include "support/mapped_drive_windows.h"
+#include "support/temp_folder.h"
 
 namespace {
 

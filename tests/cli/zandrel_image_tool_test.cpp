@@ -6,12 +6,13 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "base/version.h"
 #include "cli/progress_line.h"
 #include "cli/text_escape.h"
 #include "cli/zandrel_image_tool.h"
 #include "reader/image_bytes.h"
-#include "payload/system_reasons.h"
-#include "payload/temp_folder.h"
+#include "support/system_reasons.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -17,18 +17,18 @@
 #include <memory>
 #include <thread>
 
+#include "base/byte_order.h"
 #include "generate/generate_image.h"
 #include "generate/image_output.h"
-#include "reader/image_bytes.h"
-#include "reader/image_reader.h"
-#include "image/byte_order.h"
 #include "image/crc32.h"
 #include "image/image_writer.h"
 #include "image/version_text.h"
-#include "payload/archive_reader.h"
 #include "payload/source_walk.h"
-#include "payload/system_reasons.h"
-#include "payload/temp_folder.h"
+#include "reader/image_bytes.h"
+#include "reader/image_reader.h"
+#include "support/archive_reader.h"
+#include "support/system_reasons.h"
+#include "support/temp_folder.h"
 
 using zandrel::Status;
 

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "image/byte_order.h"
+#include "base/byte_order.h"
 #include "image/crc32.h"
 #include "image/image_stream.h"
-#include "payload/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

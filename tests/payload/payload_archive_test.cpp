@@ -22,12 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "archive_reader.h"
-#include "gzip_stream.h"
 #include "base/file_handle.h"
 #include "file_change.h"
+#include "gzip_stream.h"
 #include "payload/source_walk.h"
-#include "temp_folder.h"
+#include "support/archive_reader.h"
+#include "support/temp_folder.h"
 
 using zandrel::Status;
 

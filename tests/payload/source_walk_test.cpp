@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "payload/path_separator.h"
-#include "temp_folder.h"
+#include "base/path_separator.h"
+#include "support/temp_folder.h"
 
 using zandrel::Status;
 

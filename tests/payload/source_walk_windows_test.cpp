@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "archive_reader.h"
 #include "base/text.h"
 #include "base/windows_error.h"
-#include "mapped_drive_windows.h"
 #include "payload/file_id.h"
 #include "payload/payload_archive.h"
 #include "payload/source_walk.h"
+#include "support/archive_reader.h"
+#include "support/mapped_drive_windows.h"
 
 using zandrel::Status;
 

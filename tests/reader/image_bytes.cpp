@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "image/byte_order.h"
+#include "base/byte_order.h"
 #include "image/crc32.h"
 
 namespace {
@@ -22,23 +22,6 @@ void Check(int result, struct archive* archive, const char* what) {
 }
 
 }  // namespace
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error("cannot read " + path);
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-bool PathExists(const std::string& path) {
-    // Through char8_t: the path is UTF-8 on every system. Links not followed.
-    std::error_code error;
-    return std::filesystem::exists(
-        std::filesystem::symlink_status(std::u8string(path.begin(), path.end()), error));
-}
 
 std::string MakeArchive(const std::vector<MemberSpec>& members, int format, int filter) {
     std::unique_ptr<struct archive, decltype(&archive_write_free)> archive(archive_write_new(),

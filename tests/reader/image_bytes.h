@@ -5,12 +5,10 @@
 #include <vector>
 
 #include "reader/image_reader.h"
+#include "support/files.h"
 
 // Images and payloads as byte strings, made in the test itself so that
 // damaged and hostile ones can be built on purpose.
-
-std::string ReadBytes(const std::string& path);
-bool PathExists(const std::string& path);  // anything at all, a dangling link included
 
 struct MemberSpec {
     std::string name;

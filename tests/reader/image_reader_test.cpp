@@ -11,10 +11,10 @@
 #include <span>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "reader/image_bytes.h"
 #include "reader/image_reader.h"
-#include "image/byte_order.h"
-#include "payload/temp_folder.h"
+#include "support/temp_folder.h"
 
 using zandrel::Status;
 

@@ -1,11 +1,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/version.h"
 #include "dialog_layer/end_request.h"
 #include "dialog_layer/resources.h"
 #include "main_dialog_fixture.h"
-#include "payload/temp_folder.h"
 #include "res/zandrel_resources.h"
+#include "support/temp_folder.h"
 
 namespace zandrel {
 

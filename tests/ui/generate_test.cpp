@@ -3,12 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/path_separator.h"
 #include "generate/image_output.h"
 #include "main_dialog_fixture.h"
-#include "payload/path_separator.h"
-#include "payload/temp_folder.h"
 #include "payload_contents.h"
 #include "reader/image_reader.h"
+#include "support/temp_folder.h"
 
 namespace zandrel {
 

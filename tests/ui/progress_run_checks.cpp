@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "dialog_layer/progress.h"
 #include "reader/image_reader.h"
+#include "support/files.h"
 
 namespace zandrel {
 
@@ -24,13 +25,6 @@ const std::vector<std::uint64_t> kPoints{std::uint64_t{64} << 20, std::uint64_t{
 // Only a window that never shows what it should waits this long; the watch
 // then lets the run go, so that the test ends with a failure, not a hang.
 constexpr auto kWatchLimit = std::chrono::seconds(60);
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // Looks at the window until it shows what `wanted` asks for; nothing when
 // `stop` came first or the watch ran out of time.
@@ -133,7 +127,7 @@ void ProgressRunTest::ExpectCancelledRun(const SeenProgress& seen) {
         EXPECT_EQ(run.done.back(), seen.held.back().done);
     }
     EXPECT_EQ(services_.MessageTexts(), std::vector<std::string>{});  // no box after a stop
-    EXPECT_EQ(ReadFile(image_), "the image that stands");
+    EXPECT_EQ(ReadBytes(image_), "the image that stands");
     EXPECT_FALSE(fs::exists(image_ + "tmp~"));
 }
 

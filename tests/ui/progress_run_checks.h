@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "main_dialog_fixture.h"
-#include "payload/temp_folder.h"
+#include "support/temp_folder.h"
 #include "progress_gate.h"
 
 namespace zandrel {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "main_dialog_fixture.h"
-#include "payload/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace zandrel {
 

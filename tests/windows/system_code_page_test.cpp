@@ -15,7 +15,7 @@
 #include "base/file_handle.h"
 #include "base/windows_error.h"
 #include "generate/generate_image.h"
-#include "payload/temp_folder.h"
+#include "support/temp_folder.h"
 #include "reader/image_reader.h"
 #include "system_code_page.h"
 

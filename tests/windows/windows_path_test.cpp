@@ -11,7 +11,7 @@
 
 #include "base/windows_path.h"
 #include "base/windows_text.h"
-#include "payload/mapped_drive_windows.h"
+#include "support/mapped_drive_windows.h"
 
 namespace {
 

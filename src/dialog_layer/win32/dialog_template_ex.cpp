@@ -1,5 +1,6 @@
 #include "dialog_layer/win32/dialog_template_ex.h"
 
+#include "base/utf8.h"
 #include "dialog_layer/window_styles.h"
 
 namespace zandrel {
@@ -57,24 +58,14 @@ std::uint16_t AtomOf(ControlClass controlClass) {
 
 std::u16string Utf8ToUtf16(const std::string& text) {
     std::u16string result;
-    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = byteAt(i);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        bool valid = length > 0 && i + length <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            valid = (byteAt(i + k) & 0xC0) == 0x80;
-            code = (code << 6) | (byteAt(i + k) & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && code >= kLeast[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        if (!valid) {
+        const zandrel::Utf8Sequence sequence = zandrel::DecodeUtf8(text, i);
+        if (!sequence.wellFormed) {
             result.push_back(u'\uFFFD');
             ++i;
             continue;
         }
+        char32_t code = sequence.codePoint;
         if (code >= 0x10000) {
             code -= 0x10000;
             result.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
@@ -82,7 +73,7 @@ std::u16string Utf8ToUtf16(const std::string& text) {
         } else {
             result.push_back(static_cast<char16_t>(code));
         }
-        i += length;
+        i += sequence.length;
     }
     return result;
 }

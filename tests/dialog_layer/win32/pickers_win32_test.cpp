@@ -11,7 +11,7 @@
 
 #include "dialog_layer/modal_services.h"
 #include "native_pickers.h"
-#include "payload/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace zandrel {
 

@@ -3,6 +3,7 @@
 // itself reports them (native_probe.cpp).
 #include <algorithm>
 
+#include "base/version.h"
 #include "dialog_layer/window_styles.h"
 #include "main_dialog_fixture.h"
 #include "native_probe.h"

@@ -1,4 +1,4 @@
-#include "mapped_drive_windows.h"
+#include "support/mapped_drive_windows.h"
 
 #include <windows.h>
 #include <winioctl.h>

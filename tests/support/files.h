@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// The whole content of the file at `path`; throws when it cannot be read.
+std::string ReadBytes(const std::string& path);
+// Anything at all at `path`, a dangling link included.
+bool PathExists(const std::string& path);
