@@ -29,8 +29,9 @@ TEST_P(DecodeUtf8Test, GivesShapeCodePointAndWellFormedness) {
     const DecodeCase& c = GetParam();
     const Utf8Sequence sequence = DecodeUtf8(c.bytes, 0);
     EXPECT_EQ(sequence.length, c.length);
-    if (c.length != 0)
+    if (c.length != 0) {
         EXPECT_EQ(static_cast<std::uint32_t>(sequence.codePoint), static_cast<std::uint32_t>(c.codePoint));
+    }
     EXPECT_EQ(sequence.wellFormed, c.wellFormed);
 }
 
