@@ -1,28 +1,18 @@
 #include "generate/image_output.h"
 
-#include <cerrno>
-
+using zandrel::Action;
+using zandrel::FailureKind;
 using zandrel::Status;
 
-namespace {
-
-Status WriteFailure(const std::string& doing, const std::string& path, int error) {
-    return zandrel::PathFailure(zandrel::FailureKind::WriteImage, doing, path, zandrel::ErrnoError(error));
-}
-
-}  // namespace
-
 Status ImageOutput::Append(const void* data, std::size_t size) {
-    if (const int error = file_.WriteAll(data, size); error != 0) {
-        return WriteFailure("write the image into", temporaryPath_, error);
-    }
-    return Status::Ok();
+    return file_.WriteAll(data, size, FailureKind::WriteImage, Action::WriteImageInto);
 }
 
 Status ImageOutput::Finish(const std::uint8_t* header, std::size_t size) {
-    if (!file_.SeekTo(0)) return WriteFailure("rewind", temporaryPath_, errno);
-    if (const int error = file_.WriteAll(header, size); error != 0) {
-        return WriteFailure("write the image header into", temporaryPath_, error);
+    if (Status rewound = file_.SeekTo(0, FailureKind::WriteImage, Action::Rewind); !rewound.ok()) return rewound;
+    if (Status written = file_.WriteAll(header, size, FailureKind::WriteImage, Action::WriteImageHeaderInto);
+        !written.ok()) {
+        return written;
     }
     return Seal();
 }

@@ -224,7 +224,7 @@ TEST_F(SystemCodePageTest, SystemErrorTextsAreUtf8) {
         std::wstring expected(text, length);
         LocalFree(text);
         expected.erase(expected.find_last_not_of(L"\r\n .") + 1);
-        EXPECT_EQ(zandrel::WindowsErrorText(code), Utf8(expected)) << code;
+        EXPECT_EQ(zandrel::WindowsError(code).text, Utf8(expected)) << code;
     }
 }
 
