@@ -64,7 +64,9 @@ public:
 
     int get() const { return descriptor_; }
     bool valid() const { return descriptor_ >= 0; }
-    const std::string& path() const { return path_; }
+    const std::string& path() const {
+        return path_;
+    }
     // Gives up ownership without closing.
     [[nodiscard]] int Release();
 

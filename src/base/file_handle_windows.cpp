@@ -57,18 +57,20 @@ namespace {
 // the system in a DWORD.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 
-HANDLE NativeHandle(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
+HANDLE NativeHandle(int descriptor) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+}
 
 FileType TypeOfHandle(HANDLE handle, DWORD attributes) {
     switch (GetFileType(handle)) {
-    case FILE_TYPE_DISK:
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileType::Folder : FileType::Something;
-    case FILE_TYPE_PIPE:
-        return FileType::Pipe;
-    case FILE_TYPE_CHAR:
-        return FileType::Device;
-    default:
-        return FileType::Something;
+        case FILE_TYPE_DISK:
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileType::Folder : FileType::Something;
+        case FILE_TYPE_PIPE:
+            return FileType::Pipe;
+        case FILE_TYPE_CHAR:
+            return FileType::Device;
+        default:
+            return FileType::Something;
     }
 }
 

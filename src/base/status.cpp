@@ -12,88 +12,91 @@ SystemError ErrnoError(int error) {
 
 namespace {
 
-std::string Number(std::int64_t value) { return std::to_string(value); }
+std::string Number(std::int64_t value) {
+    return std::to_string(value);
+}
 
 // The call that failed, with the path it failed on: "read the size of "…"".
 std::string ActionWords(const FailureFacts& facts) {
     const std::string path = Quoted(facts.subject);
     switch (facts.action) {
-    case Action::None:
-        return path;
-    case Action::Open:
-        return "open " + path;
-    case Action::Read:
-        return "read " + path;
-    case Action::ReadSize:
-        return "read the size of " + path;
-    case Action::Examine:
-        return "examine " + path;
-    case Action::Close:
-        return "close " + path;
-    case Action::ListFolder:
-        return "list the folder " + path;
-    case Action::Allocate:
-        return "allocate " + Number(facts.length) + " bytes to read " + path;
-    case Action::CreateArchive:
-        return facts.subject.empty() ? "create the payload archive" : "create the payload archive " + path;
-    case Action::SetUpArchive:
-        return "set up the payload archive " + path;
-    case Action::StartArchive:
-        return "start the payload archive " + path;
-    case Action::WriteArchive:
-        return "write the payload archive " + path;
-    case Action::FinishArchive:
-        return "finish the payload archive " + path;
-    case Action::ReleaseArchive:
-        return "release the payload archive " + path;
-    case Action::AddEntry:
-        // Out of memory, no entry was made to name.
-        if (facts.entryName.empty()) return "add " + path + " to the payload archive";
-        return "add " + path + " as " + Quoted(facts.entryName) + " to the payload archive " + Quoted(facts.other);
-    case Action::WriteEntry:
-        return "write " + path + " into the payload archive" + (facts.other.empty() ? "" : " " + Quoted(facts.other));
-    case Action::Compress:
-        return "compress the payload archive";
-    case Action::FollowImageLinks:
-        return "follow the links of the image path " + path;
-    case Action::ReadLink:
-        return "read the link " + path;
-    case Action::CreateTemporary:
-        return "create the temporary file " + path;
-    case Action::ExamineTemporary:
-        return "examine the temporary file " + path;
-    case Action::LockTemporary:
-        return "lock the temporary file " + path;
-    case Action::UseTemporary:
-        return "use the temporary file " + path;
-    case Action::ExamineImage:
-        return "examine the image file " + path;
-    case Action::OpenImageForWriting:
-        return "open the image file " + path + " for writing";
-    case Action::SetOwner:
-        return "set the owner of " + path;
-    case Action::SetPermissions:
-        return "set the permissions of " + path;
-    case Action::WriteToDisk:
-        return "write to the disk " + path;
-    case Action::WriteImageInto:
-        return "write the image into " + path;
-    case Action::Rewind:
-        return "rewind " + path;
-    case Action::WriteImageHeaderInto:
-        return "write the image header into " + path;
-    case Action::MoveImage:
-        return "move " + Quoted(facts.other) + " to " + path;
-    case Action::RemoveTemporary:
-        return "remove the temporary file " + path;
-    case Action::ExamineLeftover:
-        return "examine the leftover temporary file " + path;
-    case Action::OpenLeftover:
-        return "open the leftover temporary file " + path;
-    case Action::LockLeftover:
-        return "lock the leftover temporary file " + path;
-    case Action::RemoveLeftover:
-        return "remove the leftover temporary file " + path;
+        case Action::None:
+            return path;
+        case Action::Open:
+            return "open " + path;
+        case Action::Read:
+            return "read " + path;
+        case Action::ReadSize:
+            return "read the size of " + path;
+        case Action::Examine:
+            return "examine " + path;
+        case Action::Close:
+            return "close " + path;
+        case Action::ListFolder:
+            return "list the folder " + path;
+        case Action::Allocate:
+            return "allocate " + Number(facts.length) + " bytes to read " + path;
+        case Action::CreateArchive:
+            return facts.subject.empty() ? "create the payload archive" : "create the payload archive " + path;
+        case Action::SetUpArchive:
+            return "set up the payload archive " + path;
+        case Action::StartArchive:
+            return "start the payload archive " + path;
+        case Action::WriteArchive:
+            return "write the payload archive " + path;
+        case Action::FinishArchive:
+            return "finish the payload archive " + path;
+        case Action::ReleaseArchive:
+            return "release the payload archive " + path;
+        case Action::AddEntry:
+            // Out of memory, no entry was made to name.
+            if (facts.entryName.empty()) return "add " + path + " to the payload archive";
+            return "add " + path + " as " + Quoted(facts.entryName) + " to the payload archive " + Quoted(facts.other);
+        case Action::WriteEntry:
+            return "write " + path + " into the payload archive" +
+                   (facts.other.empty() ? "" : " " + Quoted(facts.other));
+        case Action::Compress:
+            return "compress the payload archive";
+        case Action::FollowImageLinks:
+            return "follow the links of the image path " + path;
+        case Action::ReadLink:
+            return "read the link " + path;
+        case Action::CreateTemporary:
+            return "create the temporary file " + path;
+        case Action::ExamineTemporary:
+            return "examine the temporary file " + path;
+        case Action::LockTemporary:
+            return "lock the temporary file " + path;
+        case Action::UseTemporary:
+            return "use the temporary file " + path;
+        case Action::ExamineImage:
+            return "examine the image file " + path;
+        case Action::OpenImageForWriting:
+            return "open the image file " + path + " for writing";
+        case Action::SetOwner:
+            return "set the owner of " + path;
+        case Action::SetPermissions:
+            return "set the permissions of " + path;
+        case Action::WriteToDisk:
+            return "write to the disk " + path;
+        case Action::WriteImageInto:
+            return "write the image into " + path;
+        case Action::Rewind:
+            return "rewind " + path;
+        case Action::WriteImageHeaderInto:
+            return "write the image header into " + path;
+        case Action::MoveImage:
+            return "move " + Quoted(facts.other) + " to " + path;
+        case Action::RemoveTemporary:
+            return "remove the temporary file " + path;
+        case Action::ExamineLeftover:
+            return "examine the leftover temporary file " + path;
+        case Action::OpenLeftover:
+            return "open the leftover temporary file " + path;
+        case Action::LockLeftover:
+            return "lock the leftover temporary file " + path;
+        case Action::RemoveLeftover:
+            return "remove the leftover temporary file " + path;
     }
     return path;
 }
@@ -107,31 +110,31 @@ std::string CannotSentence(const FailureFacts& facts) {
 
 std::string_view FileTypeWords(FileType type) {
     switch (type) {
-    case FileType::Folder:
-        return "a folder";
-    case FileType::Fifo:
-        return "a FIFO";
-    case FileType::Socket:
-        return "a socket";
-    case FileType::Device:
-        return "a device";
-    case FileType::Pipe:
-        return "a pipe";
-    case FileType::Unknown:
-    case FileType::Something:
-        break;
+        case FileType::Folder:
+            return "a folder";
+        case FileType::Fifo:
+            return "a FIFO";
+        case FileType::Socket:
+            return "a socket";
+        case FileType::Device:
+            return "a device";
+        case FileType::Pipe:
+            return "a pipe";
+        case FileType::Unknown:
+        case FileType::Something:
+            break;
     }
     return "something other";
 }
 
 std::string_view ChangedWords(ChangedMark mark) {
     switch (mark) {
-    case ChangedMark::Size:
-        return "size";
-    case ChangedMark::ModificationTime:
-        return "modification time";
-    case ChangedMark::ChangeTime:
-        return "change time";
+        case ChangedMark::Size:
+            return "size";
+        case ChangedMark::ModificationTime:
+            return "modification time";
+        case ChangedMark::ChangeTime:
+            return "change time";
     }
     return "size";
 }
@@ -145,109 +148,109 @@ std::string BothSources(const std::string& first, const std::string& later) {
 std::string Sentence(const FailureFacts& facts) {
     const std::string path = Quoted(facts.subject);
     switch (facts.kind) {
-    case FailureKind::Other:
-        return "failed";
-    case FailureKind::NoImagePath:
-        return "no image path given";
-    case FailureKind::NoArchivePath:
-        return "cannot create the payload archive: no path given";
-    case FailureKind::PathTooLong:
-        return std::string(facts.action == Action::FollowImageLinks ? "the file the image path links to"
-                                                                    : "the image path") +
-               " " + path + " is " + Number(facts.length) + " bytes long; at most " + Number(facts.limit) +
-               " bytes are possible, as the temporary path adds \"tmp~\"";
-    case FailureKind::VersionTextTooLong:
-        return "the version text is " + Number(facts.length) + " bytes long; at most " + Number(facts.limit) +
-               " bytes are possible";
-    case FailureKind::VersionNumberCount:
-        return "expected four version numbers or none, got " + Number(facts.count);
-    case FailureKind::NotRegularFile:
-        if (facts.fileType == FileType::Unknown) return path + " is not a regular file";
-        return path + " is " + std::string(FileTypeWords(facts.fileType)) + ", not a regular file";
-    case FailureKind::NotFolder:
-        return path + " is not a folder";
-    case FailureKind::FileGrew:
-        return path + " grew while it was being packed: it had " + Number(facts.sizeWhenAdded) +
-               " bytes, but more could be read";
-    case FailureKind::FileShrank:
-        return path + " shrank while it was being packed: it had " + Number(facts.sizeWhenAdded) +
-               " bytes, but only " + Number(facts.bytesRead) + " could be read";
-    case FailureKind::FileChanged:
-        return path + " changed while it was being packed: its " + std::string(ChangedWords(facts.changed)) +
-               " is not what it was when reading began, so what was read may mix old and new bytes";
-    case FailureKind::PackingItself:
-        return path + " is the payload archive being written; it cannot be packed";
-    case FailureKind::TooManyFiles:
-        if (facts.action == Action::WriteArchive) {
-            return "cannot write the payload archive " + Quoted(facts.other) + ": " + Number(facts.count) +
-                   " files are more than an image holds (" + Number(facts.limit) + ")";
-        }
-        return "stopped at " + std::string(facts.action == Action::ListFolder ? "the folder " : "") + path +
-               ": the sources hold more than " + Number(facts.limit) + " files, more than one image can hold";
-    case FailureKind::NamesTooLong:
-        return "cannot write the payload archive " + path + ": the names of the files take " +
-               Number(facts.length) + " bytes, more than an image holds (" + Number(facts.limit) + ")";
-    case FailureKind::PayloadTooLarge:
-        return "cannot add " + path + ": the payload would unpack to more than " + Number(facts.limit) + " bytes";
-    case FailureKind::TooManyFolderVisits:
-        return "stopped at the folder " + path + ": the walk has entered folders it had walked already " +
-               Number(facts.limit) +
-               " times; links that lead into the same folders again and again can make a tree look endless";
-    case FailureKind::OutOfMemory:
-        if (facts.action == Action::Allocate) return "cannot " + ActionWords(facts);
-        if (facts.action == Action::Compress) return CannotSentence(facts);
-        return "cannot " + ActionWords(facts) + ": out of memory";
-    case FailureKind::ImageBusy:
-        if (facts.action == Action::CreateTemporary) {
-            return "cannot take the temporary file " + Quoted(facts.other) + ": it keeps being replaced";
-        }
-        return "another run is writing the image " + path + ": its temporary file " + Quoted(facts.other) +
-               " is in use";
-    case FailureKind::ImageNotFile:
-        if (facts.fileType == FileType::Folder) return "the image path " + path + " names a folder, not a file";
-        return "the image path " + path + " names something that is not a file";
-    case FailureKind::LeftoverTemporary:
-        if (!facts.other.empty()) {
-            return "cannot remove the leftover temporary file " + path + ": it leads to " + Quoted(facts.other) +
-                   ", which is not this run's to remove";
-        }
-        return CannotSentence(facts);
-    case FailureKind::VersionEntryClash:
-        return "cannot pack " + path + ": its entry " + Quoted(facts.entryName) +
-               (facts.belowEntry ? " would need a folder where the version entry \"./user_ver\" is"
-                                 : " would unpack onto the version entry \"./user_ver\"");
-    case FailureKind::SameEntryPath:
-        return BothSources(facts.subject, facts.other) + ": " +
-               (facts.entryName == facts.otherEntryName
-                    ? "both would be the entry " + Quoted(facts.entryName)
-                    : "their entries " + Quoted(facts.otherEntryName) + " and " + Quoted(facts.entryName) +
-                          " would unpack to the same path") +
-               ", and unpacking keeps only one";
-    case FailureKind::EntryBelowFile:
-        return (facts.otherCameFirst ? BothSources(facts.other, facts.subject)
-                                     : BothSources(facts.subject, facts.other)) +
-               ": " + path + " would be the file " + Quoted(facts.entryName) + ", but the entry " +
-               Quoted(facts.otherEntryName) + " of " + Quoted(facts.other) + " needs a folder there";
-    case FailureKind::ImageIsSource:
-        if (facts.other.empty()) return "the source file " + path + " is the image being replaced";
-        return "the image path " + Quoted(facts.other) + " names the source file " + path +
-               ": the image would replace it";
-    case FailureKind::ImageTooLarge:
-        return "cannot write the image " + path + ": the compressed payload reached " + Number(facts.length) +
-               " bytes, and an image holds at most " + Number(facts.limit) + " bytes, header and trailer included";
-    case FailureKind::ReadFile:
-    case FailureKind::OpenFile:
-    case FailureKind::ListFolder:
-    case FailureKind::AddToArchive:
-    case FailureKind::CreateTemporary:
-    case FailureKind::WriteTemporary:
-    case FailureKind::Compress:
-    case FailureKind::OpenImage:
-    case FailureKind::WriteImage:
-    case FailureKind::ReplaceImage:
-    case FailureKind::RemoveTemporary:
-    case FailureKind::CloseFile:
-        return CannotSentence(facts);
+        case FailureKind::Other:
+            return "failed";
+        case FailureKind::NoImagePath:
+            return "no image path given";
+        case FailureKind::NoArchivePath:
+            return "cannot create the payload archive: no path given";
+        case FailureKind::PathTooLong:
+            return std::string(facts.action == Action::FollowImageLinks ? "the file the image path links to"
+                                                                        : "the image path") +
+                   " " + path + " is " + Number(facts.length) + " bytes long; at most " + Number(facts.limit) +
+                   " bytes are possible, as the temporary path adds \"tmp~\"";
+        case FailureKind::VersionTextTooLong:
+            return "the version text is " + Number(facts.length) + " bytes long; at most " + Number(facts.limit) +
+                   " bytes are possible";
+        case FailureKind::VersionNumberCount:
+            return "expected four version numbers or none, got " + Number(facts.count);
+        case FailureKind::NotRegularFile:
+            if (facts.fileType == FileType::Unknown) return path + " is not a regular file";
+            return path + " is " + std::string(FileTypeWords(facts.fileType)) + ", not a regular file";
+        case FailureKind::NotFolder:
+            return path + " is not a folder";
+        case FailureKind::FileGrew:
+            return path + " grew while it was being packed: it had " + Number(facts.sizeWhenAdded) +
+                   " bytes, but more could be read";
+        case FailureKind::FileShrank:
+            return path + " shrank while it was being packed: it had " + Number(facts.sizeWhenAdded) +
+                   " bytes, but only " + Number(facts.bytesRead) + " could be read";
+        case FailureKind::FileChanged:
+            return path + " changed while it was being packed: its " + std::string(ChangedWords(facts.changed)) +
+                   " is not what it was when reading began, so what was read may mix old and new bytes";
+        case FailureKind::PackingItself:
+            return path + " is the payload archive being written; it cannot be packed";
+        case FailureKind::TooManyFiles:
+            if (facts.action == Action::WriteArchive) {
+                return "cannot write the payload archive " + Quoted(facts.other) + ": " + Number(facts.count) +
+                       " files are more than an image holds (" + Number(facts.limit) + ")";
+            }
+            return "stopped at " + std::string(facts.action == Action::ListFolder ? "the folder " : "") + path +
+                   ": the sources hold more than " + Number(facts.limit) + " files, more than one image can hold";
+        case FailureKind::NamesTooLong:
+            return "cannot write the payload archive " + path + ": the names of the files take " +
+                   Number(facts.length) + " bytes, more than an image holds (" + Number(facts.limit) + ")";
+        case FailureKind::PayloadTooLarge:
+            return "cannot add " + path + ": the payload would unpack to more than " + Number(facts.limit) + " bytes";
+        case FailureKind::TooManyFolderVisits:
+            return "stopped at the folder " + path + ": the walk has entered folders it had walked already " +
+                   Number(facts.limit) +
+                   " times; links that lead into the same folders again and again can make a tree look endless";
+        case FailureKind::OutOfMemory:
+            if (facts.action == Action::Allocate) return "cannot " + ActionWords(facts);
+            if (facts.action == Action::Compress) return CannotSentence(facts);
+            return "cannot " + ActionWords(facts) + ": out of memory";
+        case FailureKind::ImageBusy:
+            if (facts.action == Action::CreateTemporary) {
+                return "cannot take the temporary file " + Quoted(facts.other) + ": it keeps being replaced";
+            }
+            return "another run is writing the image " + path + ": its temporary file " + Quoted(facts.other) +
+                   " is in use";
+        case FailureKind::ImageNotFile:
+            if (facts.fileType == FileType::Folder) return "the image path " + path + " names a folder, not a file";
+            return "the image path " + path + " names something that is not a file";
+        case FailureKind::LeftoverTemporary:
+            if (!facts.other.empty()) {
+                return "cannot remove the leftover temporary file " + path + ": it leads to " + Quoted(facts.other) +
+                       ", which is not this run's to remove";
+            }
+            return CannotSentence(facts);
+        case FailureKind::VersionEntryClash:
+            return "cannot pack " + path + ": its entry " + Quoted(facts.entryName) +
+                   (facts.belowEntry ? " would need a folder where the version entry \"./user_ver\" is"
+                                     : " would unpack onto the version entry \"./user_ver\"");
+        case FailureKind::SameEntryPath:
+            return BothSources(facts.subject, facts.other) + ": " +
+                   (facts.entryName == facts.otherEntryName
+                        ? "both would be the entry " + Quoted(facts.entryName)
+                        : "their entries " + Quoted(facts.otherEntryName) + " and " + Quoted(facts.entryName) +
+                              " would unpack to the same path") +
+                   ", and unpacking keeps only one";
+        case FailureKind::EntryBelowFile:
+            return (facts.otherCameFirst ? BothSources(facts.other, facts.subject)
+                                         : BothSources(facts.subject, facts.other)) +
+                   ": " + path + " would be the file " + Quoted(facts.entryName) + ", but the entry " +
+                   Quoted(facts.otherEntryName) + " of " + Quoted(facts.other) + " needs a folder there";
+        case FailureKind::ImageIsSource:
+            if (facts.other.empty()) return "the source file " + path + " is the image being replaced";
+            return "the image path " + Quoted(facts.other) + " names the source file " + path +
+                   ": the image would replace it";
+        case FailureKind::ImageTooLarge:
+            return "cannot write the image " + path + ": the compressed payload reached " + Number(facts.length) +
+                   " bytes, and an image holds at most " + Number(facts.limit) + " bytes, header and trailer included";
+        case FailureKind::ReadFile:
+        case FailureKind::OpenFile:
+        case FailureKind::ListFolder:
+        case FailureKind::AddToArchive:
+        case FailureKind::CreateTemporary:
+        case FailureKind::WriteTemporary:
+        case FailureKind::Compress:
+        case FailureKind::OpenImage:
+        case FailureKind::WriteImage:
+        case FailureKind::ReplaceImage:
+        case FailureKind::RemoveTemporary:
+        case FailureKind::CloseFile:
+            return CannotSentence(facts);
     }
     return "failed";
 }
@@ -255,14 +258,14 @@ std::string Sentence(const FailureFacts& facts) {
 // " (while adding …)": what the payload writer was doing when its output failed.
 std::string StepWords(const ArchiveStep& step) {
     switch (step.action) {
-    case Action::AddEntry:
-        return "adding " + Quoted(step.source) + " as " + Quoted(step.entryName);
-    case Action::WriteEntry:
-        return "writing " + Quoted(step.source);
-    case Action::StartArchive:
-        return "starting it";
-    default:
-        return "finishing it";
+        case Action::AddEntry:
+            return "adding " + Quoted(step.source) + " as " + Quoted(step.entryName);
+        case Action::WriteEntry:
+            return "writing " + Quoted(step.source);
+        case Action::StartArchive:
+            return "starting it";
+        default:
+            return "finishing it";
     }
 }
 
@@ -284,7 +287,9 @@ std::string Status::message() const {
 
 namespace {
 
-FailureFacts Facts(FailureKind kind, std::string subject = {}) { return FailureFacts(kind, std::move(subject)); }
+FailureFacts Facts(FailureKind kind, std::string subject = {}) {
+    return FailureFacts(kind, std::move(subject));
+}
 
 }  // namespace
 
@@ -294,9 +299,13 @@ Status Failure::System(FailureKind kind, Action action, std::string path, System
     return Status::Failed(std::move(facts));
 }
 
-Status Failure::NoImagePath() { return Status::Failed(Facts(FailureKind::NoImagePath)); }
+Status Failure::NoImagePath() {
+    return Status::Failed(Facts(FailureKind::NoImagePath));
+}
 
-Status Failure::NoArchivePath() { return Status::Failed(Facts(FailureKind::NoArchivePath)); }
+Status Failure::NoArchivePath() {
+    return Status::Failed(Facts(FailureKind::NoArchivePath));
+}
 
 Status Failure::PathTooLong(std::string path, std::int64_t length, std::int64_t limit, bool viaLink) {
     FailureFacts facts = Facts(FailureKind::PathTooLong, std::move(path));
@@ -325,7 +334,9 @@ Status Failure::NotRegularFile(std::string path, FileType type) {
     return Status::Failed(std::move(facts));
 }
 
-Status Failure::NotFolder(std::string path) { return Status::Failed(Facts(FailureKind::NotFolder, std::move(path))); }
+Status Failure::NotFolder(std::string path) {
+    return Status::Failed(Facts(FailureKind::NotFolder, std::move(path)));
+}
 
 Status Failure::FileGrew(std::string path, std::int64_t sizeWhenAdded) {
     FailureFacts facts = Facts(FailureKind::FileGrew, std::move(path));

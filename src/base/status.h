@@ -41,14 +41,14 @@ enum class FailureKind {
     CloseFile,           // subject: the file; system text
     VersionEntryClash,   // subject: the source; entryName: its entry, on or below "./user_ver"
     SameEntryPath,       // subject, other: the two sources; entryName: the entry both unpack to
-    EntryBelowFile,      // subject: the source that is the file; other: the source below it; entryName: the file's entry
-    ImageIsSource,       // subject: the source file the image path names
-    LeftoverTemporary,   // subject: what an earlier run left at the temporary path; system text
-    FileChanged,         // subject: the file written to while it was read
-    TooManyFolderVisits, // subject: the folder where the walk stopped; limit
-    ImageTooLarge,       // subject: the image path; length: the payload bytes reached, limit: the image length limit
-    VersionNumberCount,  // count: the numbers given where four or none belong
-    NoArchivePath,       // no pieces
+    EntryBelowFile,     // subject: the source that is the file; other: the source below it; entryName: the file's entry
+    ImageIsSource,      // subject: the source file the image path names
+    LeftoverTemporary,  // subject: what an earlier run left at the temporary path; system text
+    FileChanged,        // subject: the file written to while it was read
+    TooManyFolderVisits,  // subject: the folder where the walk stopped; limit
+    ImageTooLarge,        // subject: the image path; length: the payload bytes reached, limit: the image length limit
+    VersionNumberCount,   // count: the numbers given where four or none belong
+    NoArchivePath,        // no pieces
 };
 
 // What was being done when a call failed: the words the English message

@@ -80,7 +80,8 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
         if (errno == ENOENT) return Status::Ok();
         return LeftoverFailure(Action::ExamineLeftover, path, errno);
     }
-    if (S_ISDIR(named.st_mode)) return SystemFailure(FailureKind::CreateTemporary, Action::CreateTemporary, path, EISDIR);
+    if (S_ISDIR(named.st_mode))
+        return SystemFailure(FailureKind::CreateTemporary, Action::CreateTemporary, path, EISDIR);
     // Held until the name is gone: a run that opened the file meanwhile
     // finds, once it has the lock, that the path no longer names it.
     zandrel::FileHandle leftover;
@@ -117,9 +118,11 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
 // run writes only a file it created itself, owned by whoever runs it.
 Status TakeTemporary(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
     for (int attempt = 0; attempt < kMaxTakeAttempts; ++attempt) {
-        file = zandrel::FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), path);
+        file =
+            zandrel::FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), path);
         if (!file.valid()) {
-            if (errno != EEXIST) return SystemFailure(FailureKind::CreateTemporary, Action::CreateTemporary, path, errno);
+            if (errno != EEXIST)
+                return SystemFailure(FailureKind::CreateTemporary, Action::CreateTemporary, path, errno);
             if (Status removed = RemoveLeftover(imagePath, path); !removed.ok()) return removed;
             continue;
         }
@@ -220,7 +223,8 @@ Status ImageOutput::Seal() {
         }
     }
     // Delayed allocation can turn a full disk into an error only here.
-    if (::fsync(file_.get()) != 0) return SystemFailure(FailureKind::WriteImage, Action::WriteToDisk, temporaryPath_, errno);
+    if (::fsync(file_.get()) != 0)
+        return SystemFailure(FailureKind::WriteImage, Action::WriteToDisk, temporaryPath_, errno);
     return Status::Ok();
 }
 

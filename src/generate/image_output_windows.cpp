@@ -113,7 +113,8 @@ std::wstring NamedPlace(const std::wstring& path) {
 // may not exist yet.
 Status ReadLink(const std::wstring& link, const std::string& imagePath, std::wstring& target) {
     const WindowsHandle opened(OpenForQuestions(link, FILE_FLAG_OPEN_REPARSE_POINT));
-    if (!opened.valid()) return SystemFailure(FailureKind::OpenImage, Action::ReadLink, Utf8FromWide(link), GetLastError());
+    if (!opened.valid())
+        return SystemFailure(FailureKind::OpenImage, Action::ReadLink, Utf8FromWide(link), GetLastError());
     std::vector<unsigned char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
     DWORD size = 0;
     if (!DeviceIoControl(opened.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),

@@ -29,9 +29,13 @@ constexpr std::uint8_t kGzipHeader[] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3};
 constexpr std::size_t kGzipTrailerSize = 8;
 constexpr std::size_t kLargestBlock = std::size_t{1} << 30;
 
-Status CompressionFailure(const std::string& reason) { return zandrel::Failure::Compress(reason); }
+Status CompressionFailure(const std::string& reason) {
+    return zandrel::Failure::Compress(reason);
+}
 
-Status OutOfMemory() { return zandrel::Failure::OutOfMemory(zandrel::Action::Compress); }
+Status OutOfMemory() {
+    return zandrel::Failure::OutOfMemory(zandrel::Action::Compress);
+}
 
 Status ZlibFailure(int code, const z_stream& stream) {
     if (code == Z_MEM_ERROR) return OutOfMemory();

@@ -243,8 +243,7 @@ Status CheckEntryPaths(const std::vector<SourceEntry>& entries) {
         // The same file twice comes of a folder or a file added twice.
         const SourceEntry& earlier = entries[clash->earlier - 1];
         if (clash->kind == EntryPathIndex::ClashKind::SamePath) {
-            return Failure::SameEntryPath(earlier.sourcePath, earlier.archiveName, entry.sourcePath,
-                                          entry.archiveName);
+            return Failure::SameEntryPath(earlier.sourcePath, earlier.archiveName, entry.sourcePath, entry.archiveName);
         }
         // One of the two is a file where the other needs a folder.
         const bool earlierIsFile = clash->kind == EntryPathIndex::ClashKind::LaterBelowEarlier;
@@ -339,8 +338,10 @@ Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
                            std::vector<SourceEntry> entries) {
     if (tempPath == nullptr || *tempPath == '\0') return Failure::NoArchivePath();
     zandrel::FileHandle file;
-    if (Status created = zandrel::FileHandle::CreateForWriting(tempPath, FailureKind::CreateTemporary,
-                                                                        Action::CreateArchive, file); !created.ok()) return created;
+    if (Status created =
+            zandrel::FileHandle::CreateForWriting(tempPath, FailureKind::CreateTemporary, Action::CreateArchive, file);
+        !created.ok())
+        return created;
     Status written = WritePayloadArchive(PayloadOutput{file.get(), tempPath}, versionText, std::move(entries));
     if (Status closed = file.Close(tempPath); closed.failed() && written.ok()) return closed;
     return written;

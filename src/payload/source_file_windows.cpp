@@ -42,14 +42,14 @@ Status OpenPath(const std::string& path, DWORD access, DWORD flags, FailureKind 
 // a pipe would hang the first read and a device would never end.
 Status RegularFileSize(HANDLE handle, const std::string& path, std::int64_t& size) {
     switch (GetFileType(handle)) {
-    case FILE_TYPE_DISK:
-        break;
-    case FILE_TYPE_PIPE:
-        return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Pipe);
-    case FILE_TYPE_CHAR:
-        return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Device);
-    default:
-        return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Something);
+        case FILE_TYPE_DISK:
+            break;
+        case FILE_TYPE_PIPE:
+            return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Pipe);
+        case FILE_TYPE_CHAR:
+            return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Device);
+        default:
+            return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Something);
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle, &info)) {
@@ -91,7 +91,8 @@ Status CheckFolder(const std::string& path) {
 Status SourceFile::Open(const std::string& path) {
     path_ = path;
     WindowsHandle file;
-    if (Status opened = OpenPath(path, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN, FailureKind::OpenFile, Action::Open, file);
+    if (Status opened =
+            OpenPath(path, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN, FailureKind::OpenFile, Action::Open, file);
         !opened.ok()) {
         return opened;
     }

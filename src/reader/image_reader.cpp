@@ -520,7 +520,8 @@ Status InspectImageFile(const std::string& path, ImageReport& report, const Payl
     // A file too long to be an image is judged by its header alone.
     const std::size_t wanted = fileLength > kMaxImageBytes ? kImageHeaderSize : static_cast<std::size_t>(fileLength);
     std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[std::max<std::size_t>(wanted, 1)]);
-    if (!bytes) return zandrel::Failure::OutOfMemory(zandrel::Action::Allocate, path, static_cast<std::int64_t>(wanted));
+    if (!bytes)
+        return zandrel::Failure::OutOfMemory(zandrel::Action::Allocate, path, static_cast<std::int64_t>(wanted));
     std::size_t got = 0;
     if (Status read = ReadFully(file, bytes.get(), wanted, got); !read.ok()) return read;
     if (got < wanted && wanted == fileLength) {

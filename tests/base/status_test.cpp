@@ -41,7 +41,8 @@ TEST(StatusTest, StepIsSaidAfterTheFailure) {
         ArchiveStep step;
         std::string message;
     } cases[] = {
-        {{Action::AddEntry, "/s/x", "x"}, "cannot write the payload archive \"/o/t\": No space (while adding \"/s/x\" as \"x\")"},
+        {{Action::AddEntry, "/s/x", "x"},
+         "cannot write the payload archive \"/o/t\": No space (while adding \"/s/x\" as \"x\")"},
         {{Action::WriteEntry, "/s/x"}, "cannot write the payload archive \"/o/t\": No space (while writing \"/s/x\")"},
         {{Action::StartArchive}, "cannot write the payload archive \"/o/t\": No space (while starting it)"},
         {{Action::FinishArchive}, "cannot write the payload archive \"/o/t\": No space (while finishing it)"},
@@ -56,9 +57,8 @@ TEST(StatusTest, StepIsSaidAfterTheFailure) {
 }
 
 TEST(StatusTest, FailureFollowedByCleanupTellsBoth) {
-    const Status both =
-        Failure::FileGrew("/s/a", 4).FollowedBy(Failure::System(
-            FailureKind::RemoveTemporary, Action::RemoveTemporary, "/o/itmp~", zandrel::SystemError("Read-only")));
+    const Status both = Failure::FileGrew("/s/a", 4).FollowedBy(Failure::System(
+        FailureKind::RemoveTemporary, Action::RemoveTemporary, "/o/itmp~", zandrel::SystemError("Read-only")));
     EXPECT_TRUE(both.failed());
     EXPECT_EQ(both.message(),
               "\"/s/a\" grew while it was being packed: it had 4 bytes, but more could be read; "
