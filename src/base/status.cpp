@@ -397,6 +397,15 @@ Status Failure::TooManyFolderVisits(std::string folder, std::int64_t limit) {
     return Status::Failed(std::move(facts));
 }
 
+Status Failure::NameNotUnicode(std::string folder, std::string name) {
+    // Said as the listing's own reason, after the folder it stops.
+    FailureFacts facts(FailureKind::ListFolder, std::move(folder),
+                       "the name " + Quoted(name) + " in it is not valid Unicode");
+    facts.action = Action::ListFolder;
+    facts.other = std::move(name);
+    return Status::Failed(std::move(facts));
+}
+
 Status Failure::ShortArchiveWrite(std::string path, std::int64_t taken, std::int64_t given) {
     // The library's part of the story, as its own words would tell it.
     FailureFacts facts(FailureKind::AddToArchive, std::move(path),

@@ -245,6 +245,8 @@ public:
     static Status NamesTooLong(std::string archivePath, std::int64_t nameBytes, std::int64_t limit);
     static Status PayloadTooLarge(std::string path, std::int64_t limit);
     static Status TooManyFolderVisits(std::string folder, std::int64_t limit);
+    // The folder holds a name that is no valid Unicode, shown as `name`.
+    static Status NameNotUnicode(std::string folder, std::string name);
     // The archive library took only `taken` of `given` bytes of `path`.
     static Status ShortArchiveWrite(std::string path, std::int64_t taken, std::int64_t given);
     static Status Compress(std::string reason);

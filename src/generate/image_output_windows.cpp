@@ -312,6 +312,8 @@ HANDLE NativeHandle(const zandrel::FileHandle& file) {
 
 }  // namespace
 
+// No one is left to tell here: a run that fails abandons its file itself
+// and reports what that left behind (GenerateImage).
 ImageOutput::~ImageOutput() { static_cast<void>(Abandon()); }
 
 std::optional<FileId> ImageOutput::temporaryId() const {
@@ -322,7 +324,8 @@ Status ImageOutput::Begin(const std::string& imagePath) {
     if (Status followed = FollowLinks(imagePath, targetPath_); !followed.ok()) return followed;
     temporaryPath_ = targetPath_ + kTemporarySuffix;
     if (Status taken = TakeTemporary(imagePath, temporaryPath_, file_); !taken.ok()) {
-        static_cast<void>(Abandon());
+        // Nothing is held after a failed take; should a file be, its removal is told too.
+        if (Status removed = Abandon(); removed.failed()) return taken.FollowedBy(removed);
         return taken;
     }
     if (observer_ != nullptr) observer_->Owned(temporaryPath_);

@@ -95,8 +95,7 @@ Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
 
         std::optional<std::string> text = zandrel::TextFromWide(name);
         if (!text) {
-            return ListingFailure(folderPath_, "the name " + zandrel::Quoted(zandrel::DisplayTextFromWide(name)) +
-                                                   " in it is not valid Unicode");
+            return zandrel::Failure::NameNotUnicode(folderPath_, zandrel::DisplayTextFromWide(name));
         }
         entry.name = std::move(*text);
         // The file index the listing gives is not asked for; the walk asks

@@ -138,6 +138,8 @@ TEST(FailureMessageTest, EachFactorySaysItsSentence) {
         {Failure::TooManyFolderVisits("/d", 100),
          "stopped at the folder \"/d\": the walk has entered folders it had walked already 100 times; links that "
          "lead into the same folders again and again can make a tree look endless"},
+        {Failure::NameNotUnicode("D:\\d", "a\\xED\\xA0\\x80"),
+         "cannot list the folder \"D:\\d\": the name \"a\\xED\\xA0\\x80\" in it is not valid Unicode"},
         {Failure::ShortArchiveWrite("/s/x", 3, 8),
          "cannot write \"/s/x\" into the payload archive: only 3 of 8 bytes taken"},
         {Failure::Compress("zlib error -2"), "cannot compress the payload archive: zlib error -2"},
