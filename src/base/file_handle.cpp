@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "base/text.h"
-
 namespace zandrel {
 
 FileHandle::~FileHandle() {
@@ -14,6 +12,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
         if (descriptor_ >= 0) CloseDescriptor(descriptor_);
         descriptor_ = other.Release();
+        path_ = std::move(other.path_);
     }
     return *this;
 }
@@ -24,11 +23,15 @@ int FileHandle::Release() {
     return descriptor;
 }
 
+Status FileHandle::Failed(FailureKind kind, Action action, int error) const {
+    return Failure::System(kind, action, path_, ErrnoError(error));
+}
+
 Status FileHandle::Close(const std::string& path) {
     if (descriptor_ < 0) return Status::Ok();
     // The descriptor is gone after a close whatever it returns; never retry.
     if (CloseDescriptor(Release()) != 0) {
-        return PathFailure(FailureKind::CloseFile, "close", path, ErrnoError(errno));
+        return Failure::System(FailureKind::CloseFile, Action::Close, path, ErrnoError(errno));
     }
     return Status::Ok();
 }

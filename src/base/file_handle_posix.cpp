@@ -10,46 +10,76 @@
 
 namespace zandrel {
 
-FileHandle FileHandle::OpenForReading(const std::string& path) {
-    return FileHandle(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+Status FileHandle::OpenForReading(const std::string& path, FileHandle& file) {
+    file = FileHandle(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), path);
+    if (file.valid()) return Status::Ok();
+    if (errno == EISDIR) return Failure::NotRegularFile(path);
+    return file.Failed(FailureKind::OpenFile, Action::Open, errno);
 }
 
-FileHandle FileHandle::CreateForWriting(const std::string& path) {
-    return FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+Status FileHandle::CreateForWriting(const std::string& path, FailureKind kind, Action action, FileHandle& file) {
+    file = FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), path);
+    if (!file.valid()) return file.Failed(kind, action, errno);
+    return Status::Ok();
 }
 
 std::FILE* OpenStdioFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
-int FileHandle::WriteAll(const void* data, std::size_t size) {
+Status FileHandle::WriteAll(const void* data, std::size_t size, FailureKind kind, Action action) {
     const auto* bytes = static_cast<const char*>(data);
     std::size_t written = 0;
     while (written < size) {
-        const ssize_t n = ::write(descriptor_, bytes + written, std::min(size - written, zandrel::kMaxIoChunk));
+        const ssize_t n = ::write(descriptor_, bytes + written, std::min(size - written, kMaxIoChunk));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return ENOSPC;
+        if (n < 0) return Failed(kind, action, errno);
+        if (n == 0) return Failed(kind, action, ENOSPC);
         written += static_cast<std::size_t>(n);
     }
-    return 0;
+    return Status::Ok();
 }
 
-bool FileHandle::SeekTo(std::uint64_t offset) {
-    return ::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+Status FileHandle::SeekTo(std::uint64_t offset, FailureKind kind, Action action) {
+    errno = 0;
+    if (::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset)) return Status::Ok();
+    return Failed(kind, action, errno);
 }
 
-std::int64_t FileHandle::Read(void* buffer, std::size_t capacity) {
+Status FileHandle::Read(void* buffer, std::size_t capacity, std::size_t& count) {
     for (;;) {
-        const ssize_t n = ::read(descriptor_, buffer, std::min(capacity, zandrel::kMaxIoChunk));
-        if (n >= 0 || errno != EINTR) return n;
+        const ssize_t n = ::read(descriptor_, buffer, std::min(capacity, kMaxIoChunk));
+        if (n >= 0) {
+            count = static_cast<std::size_t>(n);
+            return Status::Ok();
+        }
+        if (errno != EINTR) return Failed(FailureKind::ReadFile, Action::Read, errno);
     }
 }
 
-bool FileHandle::Examine(Facts& facts) const {
+namespace {
+
+std::int64_t Nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileType TypeOfMode(mode_t mode) {
+    if (S_ISDIR(mode)) return FileType::Folder;
+    if (S_ISFIFO(mode)) return FileType::Fifo;
+    if (S_ISSOCK(mode)) return FileType::Socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileType::Device;
+    return FileType::Something;
+}
+
+}  // namespace
+
+Status FileHandle::Examine(Facts& facts, Action action) const {
     struct stat info;
-    if (::fstat(descriptor_, &info) != 0) return false;
+    if (::fstat(descriptor_, &info) != 0) return Failed(FailureKind::ReadFile, action, errno);
     facts.regularFile = S_ISREG(info.st_mode);
+    facts.type = TypeOfMode(info.st_mode);
     facts.size = static_cast<std::uint64_t>(info.st_size);
-    return true;
+    facts.modified = Nanoseconds(info.st_mtim);
+    facts.changed = Nanoseconds(info.st_ctim);
+    return Status::Ok();
 }
 
 int FileHandle::CloseDescriptor(int descriptor) { return ::close(descriptor); }

@@ -6,6 +6,8 @@
 
 namespace zandrel {
 
+namespace {
+
 std::string WindowsErrorText(unsigned long code) {
     wchar_t* text = nullptr;
     const DWORD length =
@@ -20,6 +22,8 @@ std::string WindowsErrorText(unsigned long code) {
     if (message.empty()) return "system error " + std::to_string(code);
     return Utf8FromWide(message);
 }
+
+}  // namespace
 
 SystemError WindowsError(unsigned long code) {
     return SystemError(ErrorSource::Windows, static_cast<std::uint32_t>(code), WindowsErrorText(code));

@@ -6,10 +6,9 @@
 
 namespace zandrel {
 
-// The system's own words for a Windows error code (GetLastError), in
-// UTF-8, without the line end the system appends.
-std::string WindowsErrorText(unsigned long code);
-// A Windows error code with the system's words for it.
+// A Windows error code (GetLastError) with the system's own words for it,
+// in UTF-8, without the line end and the full stop the system appends:
+// the one place those words come from.
 SystemError WindowsError(unsigned long code);
 
 }  // namespace zandrel

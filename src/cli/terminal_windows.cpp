@@ -199,7 +199,7 @@ bool FlushStandardOutput(std::string& reason) {
     StandardOutput().flush();
     const DWORD error = StandardOutputBuffer().error();
     if (error == 0 && !StandardOutput().fail()) return true;
-    if (error != 0) reason = zandrel::WindowsErrorText(error);
+    if (error != 0) reason = zandrel::WindowsError(error).text;
     return false;
 }
 

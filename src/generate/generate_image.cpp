@@ -4,18 +4,18 @@
 #include <utility>
 
 #include "base/byte_order.h"
-#include "base/text.h"
+#include "base/temporary_suffix.h"
 #include "image/image_stream.h"
 #include "payload/payload_archive.h"
 
+using zandrel::Failure;
 using zandrel::FailureKind;
-using zandrel::Quoted;
 using zandrel::Status;
 
 namespace {
 
 // The temporary path and its terminating zero must fit ImageInfo::payloadPath.
-constexpr std::size_t kMaxImagePathLength = kPayloadPathSize - 1 - kTemporarySuffix.size();
+constexpr std::size_t kMaxImagePathLength = kPayloadPathSize - 1 - zandrel::kTemporarySuffix.size();
 static_assert(kMaxImagePathLength == 251);
 
 // The compressed payload passed what an image holds: said with how far it
@@ -23,42 +23,31 @@ static_assert(kMaxImagePathLength == 251);
 Status ImageTooLarge(const std::string& imagePath, const ImageStream& image, std::size_t pending) {
     const std::int64_t reached = image.payloadLength() + static_cast<std::int64_t>(pending);
     const std::int64_t limit = image.maxPayloadLength() + static_cast<std::int64_t>(kImageOverhead);
-    return Status::Failure("cannot write the image " + Quoted(imagePath) + ": the compressed payload reached " +
-                               std::to_string(reached) + " bytes, and an image holds at most " +
-                               std::to_string(limit) + " bytes, header and trailer included",
-                           {FailureKind::ImageTooLarge, imagePath, {}, {reached, limit}});
+    return Failure::ImageTooLarge(imagePath, reached, limit);
 }
 
-Status CheckPathLength(const std::string& path, const std::string& what) {
+// `viaLink`: the path is the file the image path links to.
+Status CheckPathLength(const std::string& path, bool viaLink) {
     if (path.size() > kMaxImagePathLength) {
-        return Status::Failure(
-            what + " \"" + path + "\" is " + std::to_string(path.size()) + " bytes long; at most " +
-                std::to_string(kMaxImagePathLength) + " bytes are possible, as the temporary path adds " +
-                Quoted(std::string(kTemporarySuffix)),
-            {FailureKind::PathTooLong,
-             path,
-             {},
-             {static_cast<std::int64_t>(path.size()), static_cast<std::int64_t>(kMaxImagePathLength)}});
+        return Failure::PathTooLong(path, static_cast<std::int64_t>(path.size()),
+                                    static_cast<std::int64_t>(kMaxImagePathLength), viaLink);
     }
     return Status::Ok();
 }
 
 // What must hold before any file is touched.
 Status CheckRequest(const GenerateRequest& request) {
-    if (request.imagePath.empty()) return Status::Failure("no image path given", {FailureKind::NoImagePath});
+    if (request.imagePath.empty()) return Failure::NoImagePath();
     if (!request.versionNumbers.empty() && request.versionNumbers.size() != kVersionCount) {
-        return Status::Failure("expected four version numbers or none, got " +
-                               std::to_string(request.versionNumbers.size()));
+        return Failure::VersionNumberCount(static_cast<std::int64_t>(request.versionNumbers.size()));
     }
     if (Status length = CheckVersionTextLength(request.versionText); !length.ok()) return length;
-    return CheckPathLength(request.imagePath, "the image path");
+    return CheckPathLength(request.imagePath, false);
 }
 
 // Replacing the image would destroy this source, so nothing is written.
 Status ImageIsSource(const std::string& imagePath, const std::string& sourcePath) {
-    return Status::Failure("the image path " + Quoted(imagePath) + " names the source file " + Quoted(sourcePath) +
-                               ": the image would replace it",
-                           {FailureKind::ImageIsSource, sourcePath});
+    return Failure::ImageIsSource(sourcePath, imagePath);
 }
 
 bool StopRequested(const GenerateRequest& request) {
@@ -68,7 +57,7 @@ bool StopRequested(const GenerateRequest& request) {
 Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& summary) {
     if (Status begun = output.Begin(request.imagePath); !begun.ok()) return begun;
     if (output.targetPath() != request.imagePath) {
-        if (Status length = CheckPathLength(output.targetPath(), "the file the image path links to"); !length.ok()) {
+        if (Status length = CheckPathLength(output.targetPath(), true); !length.ok()) {
             return length;
         }
     }
@@ -146,11 +135,10 @@ Status GenerateImage(GenerateRequest&& request, GenerateSummary* summary) {
     GenerateSummary produced;
     Status status = Generate(request, output, produced);
     if (!status.ok()) {
-        if (Status removed = output.Abandon(); !removed.ok()) {
+        if (Status removed = output.Abandon(); removed.failed()) {
             // A stop that leaves its temporary file behind is no longer
             // the operator's doing alone: it is reported like any failure.
-            if (status.cancelled()) return removed;
-            return status.FollowedBy(removed);
+            return status.failed() ? status.FollowedBy(removed) : removed;
         }
         return status;
     }

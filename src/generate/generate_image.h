@@ -47,7 +47,7 @@ struct GenerateSummary {
 };
 
 // Writes the image file at request.imagePath, or at the file its links
-// name. The image is written in one pass into that path followed by "tmp~",
+// name. The image is written in one pass into that path followed by kTemporarySuffix,
 // which is gone again when this returns: the header's place first, the
 // payload as the compressor produces it, the trailer, then the header, once
 // the payload's length and checksum are known. Memory stays bounded whatever

@@ -1,17 +1,11 @@
 #include "generate/image_output.h"
 
-#include <cerrno>
-
+using zandrel::Action;
+using zandrel::FailureKind;
 using zandrel::Status;
 
-namespace {
-
-Status WriteFailure(const std::string& doing, const std::string& path, int error) {
-    return zandrel::PathFailure(zandrel::FailureKind::WriteImage, doing, path, zandrel::ErrnoError(error));
-}
-
-}  // namespace
-
+// No one is left to tell here: a run that fails abandons its file itself
+// and reports what that left behind (GenerateImage).
 ImageOutput::~ImageOutput() {
     static_cast<void>(Abandon());
 }
@@ -22,9 +16,10 @@ std::optional<FileId> ImageOutput::temporaryId() const {
 
 Status ImageOutput::Begin(const std::string& imagePath) {
     if (Status followed = FollowImageLinks(imagePath); !followed.ok()) return followed;
-    temporaryPath_ = targetPath_ + std::string(kTemporarySuffix);
+    temporaryPath_ = targetPath_ + std::string(zandrel::kTemporarySuffix);
     if (Status taken = TakeTemporaryFile(imagePath); !taken.ok()) {
-        static_cast<void>(Abandon());
+        // Nothing is held after a failed take; should a file be, its removal is told too.
+        if (Status removed = Abandon(); removed.failed()) return taken.FollowedBy(removed);
         return taken;
     }
     if (observer_ != nullptr) observer_->Owned(temporaryPath_);
@@ -32,16 +27,14 @@ Status ImageOutput::Begin(const std::string& imagePath) {
 }
 
 Status ImageOutput::Append(const void* data, std::size_t size) {
-    if (const int error = file_.WriteAll(data, size); error != 0) {
-        return WriteFailure("write the image into", temporaryPath_, error);
-    }
-    return Status::Ok();
+    return file_.WriteAll(data, size, FailureKind::WriteImage, Action::WriteImageInto);
 }
 
 Status ImageOutput::Finish(const std::uint8_t* header, std::size_t size) {
-    if (!file_.SeekTo(0)) return WriteFailure("rewind", temporaryPath_, errno);
-    if (const int error = file_.WriteAll(header, size); error != 0) {
-        return WriteFailure("write the image header into", temporaryPath_, error);
+    if (Status rewound = file_.SeekTo(0, FailureKind::WriteImage, Action::Rewind); !rewound.ok()) return rewound;
+    if (Status written = file_.WriteAll(header, size, FailureKind::WriteImage, Action::WriteImageHeaderInto);
+        !written.ok()) {
+        return written;
     }
     return Seal();
 }

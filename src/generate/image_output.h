@@ -8,6 +8,7 @@
 
 #include "base/file_handle.h"
 #include "base/status.h"
+#include "base/temporary_suffix.h"
 #include "payload/file_id.h"
 
 // Told when a run starts and stops owning its temporary file, so that a
@@ -20,9 +21,6 @@ public:
     // No longer: it is about to be renamed into place or removed.
     virtual void Released() = 0;
 };
-
-// What a run appends to the image path to name its temporary file.
-inline constexpr std::string_view kTemporarySuffix = "tmp~";
 
 // The file side of one Generate run. The image path is only ever replaced
 // whole, by renaming a finished file over it, so a failed run leaves it as
@@ -40,7 +38,7 @@ public:
     // Takes `imagePath` for this run: follows its links to the file they
     // name (a dangling link names the file to create), checks that an
     // existing file there is a regular file that opens for writing, and
-    // creates the temporary file (target path + "tmp~") anew, exclusively.
+    // creates the temporary file (target path + kTemporarySuffix) anew, exclusively.
     // What an earlier run left there is removed first, never written: it may
     // be a link to the image or to any other file. Fails with "another run
     // is writing ..." while another run holds it, and naming the leftover

@@ -10,21 +10,19 @@
 #include <cstring>
 #include <filesystem>
 
-#include "base/text.h"
-
 using zandrel::Status;
 
 namespace {
 
+using zandrel::Action;
 using zandrel::ErrnoError;
 using zandrel::FailureKind;
-using zandrel::Quoted;
 
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinkHops = 40;
 
-Status Failure(FailureKind kind, const std::string& doing, const std::string& path, int error) {
-    return zandrel::PathFailure(kind, doing, path, ErrnoError(error));
+Status SystemFailure(FailureKind kind, Action action, const std::string& path, int error) {
+    return zandrel::Failure::System(kind, action, path, ErrnoError(error));
 }
 
 // The file the image path names once its links are followed; a dangling
@@ -37,13 +35,13 @@ Status FollowLinks(const std::string& imagePath, std::string& target) {
             return Status::Ok();  // nothing there, or the file itself; later steps say what is wrong
         }
         if (hops == kMaxLinkHops) {
-            return Failure(FailureKind::OpenImage, "follow the links of the image path", imagePath, ELOOP);
+            return SystemFailure(FailureKind::OpenImage, Action::FollowImageLinks, imagePath, ELOOP);
         }
         char link[PATH_MAX];
         const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
-        if (length < 0) return Failure(FailureKind::OpenImage, "read the link", target, errno);
+        if (length < 0) return SystemFailure(FailureKind::OpenImage, Action::ReadLink, target, errno);
         if (static_cast<std::size_t>(length) == sizeof link) {
-            return Failure(FailureKind::OpenImage, "read the link", target, ENAMETOOLONG);
+            return SystemFailure(FailureKind::OpenImage, Action::ReadLink, target, ENAMETOOLONG);
         }
         const std::string next(link, static_cast<std::size_t>(length));
         if (next.front() == '/') {
@@ -61,13 +59,11 @@ bool Names(const std::string& path, const struct stat& held) {
 }
 
 Status BusyFailure(const std::string& imagePath, const std::string& path) {
-    return Status::Failure(
-        "another run is writing the image " + Quoted(imagePath) + ": its temporary file " + Quoted(path) + " is in use",
-        {FailureKind::ImageBusy, imagePath});
+    return zandrel::Failure::ImageBusy(Action::LockTemporary, imagePath, path);
 }
 
-Status LeftoverFailure(const std::string& doing, const std::string& path, int error) {
-    return Failure(FailureKind::LeftoverTemporary, doing + " the leftover temporary file", path, error);
+Status LeftoverFailure(Action action, const std::string& path, int error) {
+    return SystemFailure(FailureKind::LeftoverTemporary, action, path, error);
 }
 
 // Removes what an earlier run left at the temporary path, unless a live run
@@ -78,9 +74,10 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
     struct stat named;
     if (::lstat(path.c_str(), &named) != 0) {
         if (errno == ENOENT) return Status::Ok();
-        return LeftoverFailure("examine", path, errno);
+        return LeftoverFailure(Action::ExamineLeftover, path, errno);
     }
-    if (S_ISDIR(named.st_mode)) return Failure(FailureKind::CreateTemporary, "create the temporary file", path, EISDIR);
+    if (S_ISDIR(named.st_mode))
+        return SystemFailure(FailureKind::CreateTemporary, Action::CreateTemporary, path, EISDIR);
     // Held until the name is gone: a run that opened the file meanwhile
     // finds, once it has the lock, that the path no longer names it.
     zandrel::FileHandle leftover;
@@ -95,19 +92,19 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
         }
         if (!leftover.valid()) {
             if (errno == ENOENT || errno == ELOOP) return Status::Ok();  // replaced meanwhile
-            return LeftoverFailure("open", path, errno);
+            return LeftoverFailure(Action::OpenLeftover, path, errno);
         }
         struct stat held;
-        if (::fstat(leftover.get(), &held) != 0) return LeftoverFailure("examine", path, errno);
+        if (::fstat(leftover.get(), &held) != 0) return LeftoverFailure(Action::ExamineLeftover, path, errno);
         if (!S_ISREG(held.st_mode)) return Status::Ok();
         if (::flock(leftover.get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK) return BusyFailure(imagePath, path);
-            return LeftoverFailure("lock", path, errno);
+            return LeftoverFailure(Action::LockLeftover, path, errno);
         }
         if (!Names(path, held)) return Status::Ok();
     }
     // A link, a FIFO, a socket or a device is removed without being opened.
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return LeftoverFailure("remove", path, errno);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return LeftoverFailure(Action::RemoveLeftover, path, errno);
     return Status::Ok();
 }
 
@@ -117,9 +114,11 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
 // run writes only a file it created itself, owned by whoever runs it.
 Status TakeTemporary(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
     for (int attempt = 0; attempt < ImageOutput::kMaxTakeAttempts; ++attempt) {
-        file = zandrel::FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        file =
+            zandrel::FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), path);
         if (!file.valid()) {
-            if (errno != EEXIST) return Failure(FailureKind::CreateTemporary, "create the temporary file", path, errno);
+            if (errno != EEXIST)
+                return SystemFailure(FailureKind::CreateTemporary, Action::CreateTemporary, path, errno);
             if (Status removed = RemoveLeftover(imagePath, path); !removed.ok()) return removed;
             continue;
         }
@@ -127,7 +126,7 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, zand
         if (::fstat(file.get(), &held) != 0) {
             const int error = errno;
             file = zandrel::FileHandle();
-            return Failure(FailureKind::CreateTemporary, "examine the temporary file", path, error);
+            return SystemFailure(FailureKind::CreateTemporary, Action::ExamineTemporary, path, error);
         }
         // Another run may have taken the new file for a leftover before it
         // was locked; that run removes it, and this one tries again.
@@ -136,13 +135,12 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, zand
             file = zandrel::FileHandle();
             if (error == EWOULDBLOCK) continue;
             if (Names(path, held)) static_cast<void>(::unlink(path.c_str()));
-            return Failure(FailureKind::CreateTemporary, "lock the temporary file", path, error);
+            return SystemFailure(FailureKind::CreateTemporary, Action::LockTemporary, path, error);
         }
         if (Names(path, held)) return Status::Ok();
         file = zandrel::FileHandle();
     }
-    return Status::Failure("cannot take the temporary file " + Quoted(path) + ": it keeps being replaced",
-                           {FailureKind::ImageBusy, imagePath});
+    return zandrel::Failure::ImageBusy(Action::CreateTemporary, imagePath, path);
 }
 
 // An existing image must be a regular file that opens for writing: it is
@@ -154,16 +152,13 @@ Status CheckTarget(const std::string& target, bool& existed, struct stat& info) 
     // O_NONBLOCK: a FIFO at the image path must fail here, not wait for a reader.
     const zandrel::FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.valid()) {
-        const zandrel::SystemError error = ErrnoError(errno);
-        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + error.text,
-                               {FailureKind::OpenImage, target, error});
+        return SystemFailure(FailureKind::OpenImage, Action::OpenImageForWriting, target, errno);
     }
     if (::fstat(file.get(), &info) != 0) {
-        return Failure(FailureKind::OpenImage, "examine the image file", target, errno);
+        return SystemFailure(FailureKind::OpenImage, Action::ExamineImage, target, errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        return Status::Failure("the image path " + Quoted(target) + " names something that is not a file",
-                               {FailureKind::ImageNotFile, target});
+        return zandrel::Failure::ImageNotFile(target);
     }
     existed = true;
     return Status::Ok();
@@ -211,24 +206,22 @@ Status ImageOutput::Seal() {
         // Only root may give a file away; a group of one's own is allowed too.
         if (::fchown(file_.get(), owner_, group_) != 0 && ::fchown(file_.get(), static_cast<uid_t>(-1), group_) != 0 &&
             errno != EPERM) {
-            return Failure(FailureKind::WriteImage, "set the owner of", temporaryPath_, errno);
+            return SystemFailure(FailureKind::WriteImage, Action::SetOwner, temporaryPath_, errno);
         }
         if (::fchmod(file_.get(), permissions_) != 0) {
-            return Failure(FailureKind::WriteImage, "set the permissions of", temporaryPath_, errno);
+            return SystemFailure(FailureKind::WriteImage, Action::SetPermissions, temporaryPath_, errno);
         }
     }
     // Delayed allocation can turn a full disk into an error only here.
-    if (::fsync(file_.get()) != 0) return Failure(FailureKind::WriteImage, "write to the disk", temporaryPath_, errno);
+    if (::fsync(file_.get()) != 0)
+        return SystemFailure(FailureKind::WriteImage, Action::WriteToDisk, temporaryPath_, errno);
     return Status::Ok();
 }
 
 Status ImageOutput::Commit() {
     if (observer_ != nullptr) observer_->Released();
     if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
-        const zandrel::SystemError error = ErrnoError(errno);
-        return Status::Failure(
-            "cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " + error.text,
-            {FailureKind::ReplaceImage, targetPath_, error});
+        return zandrel::Failure::ReplaceImage(targetPath_, temporaryPath_, ErrnoError(errno));
     }
     // Only now may another run take the name: it finds no file, or a new one.
     const Status closed = file_.Close(targetPath_);
@@ -247,7 +240,7 @@ Status ImageOutput::Abandon() {
     // Still locked, so the name is still ours to remove.
     Status status = Status::Ok();
     if (::unlink(temporaryPath_.c_str()) != 0 && errno != ENOENT) {
-        status = Failure(FailureKind::RemoveTemporary, "remove the temporary file", temporaryPath_, errno);
+        status = SystemFailure(FailureKind::RemoveTemporary, Action::RemoveTemporary, temporaryPath_, errno);
     }
     file_ = zandrel::FileHandle();
     return status;

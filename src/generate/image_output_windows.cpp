@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "base/text.h"
 #include "base/windows_error.h"
+#include "base/windows_handle.h"
 #include "base/windows_text.h"
 #include "generate/image_output.h"
 #include "generate/symbolic_link_windows.h"
@@ -15,11 +15,12 @@ using zandrel::Status;
 
 namespace {
 
+using zandrel::Action;
 using zandrel::FailureKind;
-using zandrel::Quoted;
 using zandrel::Utf8FromWide;
 using zandrel::WideFromUtf8;
 using zandrel::WindowsError;
+using zandrel::WindowsHandle;
 
 // As many links as the system follows in one path.
 constexpr int kMaxLinkHops = 63;
@@ -28,16 +29,9 @@ constexpr int kMaxLinkHops = 63;
 constexpr DWORD kLockOffsetHigh = 0x80000000u;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-Status Failure(FailureKind kind, const std::string& doing, const std::string& path, DWORD error) {
-    return zandrel::PathFailure(kind, doing, path, WindowsError(error));
+Status SystemFailure(FailureKind kind, Action action, const std::string& path, DWORD error) {
+    return zandrel::Failure::System(kind, action, path, WindowsError(error));
 }
-
-struct HandleCloser {
-    HANDLE handle;
-    ~HandleCloser() {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
 
 // Opens what `path` names for no access at all, which no other program's
 // hold refuses; FILE_FLAG_BACKUP_SEMANTICS lets folders open too.
@@ -55,8 +49,8 @@ bool SameFile(HANDLE a, HANDLE b) {
 
 // Whether `path` still names the file open on `handle`.
 bool StillNamed(HANDLE handle, const std::wstring& path) {
-    HandleCloser named{OpenForQuestions(path)};
-    return named.handle != INVALID_HANDLE_VALUE && SameFile(handle, named.handle);
+    const WindowsHandle named(OpenForQuestions(path));
+    return named.valid() && SameFile(handle, named.get());
 }
 
 bool SameName(const std::wstring& a, const std::wstring& b) {
@@ -104,8 +98,8 @@ std::wstring NamedPlace(const std::wstring& path) {
     const std::wstring full = FullPath(path);
     const std::size_t slash = full.find_last_of(L'\\');
     if (slash == std::wstring::npos || slash + 1 == full.size()) return {};
-    HandleCloser folder{OpenForQuestions(full.substr(0, slash + 1))};
-    std::wstring named = folder.handle != INVALID_HANDLE_VALUE ? FinalPath(folder.handle) : std::wstring();
+    const WindowsHandle folder(OpenForQuestions(full.substr(0, slash + 1)));
+    std::wstring named = folder.valid() ? FinalPath(folder.get()) : std::wstring();
     if (named.empty()) return {};
     if (named.back() != L'\\') named.push_back(L'\\');
     return named + full.substr(slash + 1);
@@ -114,22 +108,20 @@ std::wstring NamedPlace(const std::wstring& path) {
 // The file a symbolic link names, read from the link itself: its target
 // may not exist yet.
 Status ReadLink(const std::wstring& link, const std::string& imagePath, std::wstring& target) {
-    HandleCloser opened{OpenForQuestions(link, FILE_FLAG_OPEN_REPARSE_POINT)};
-    if (opened.handle == INVALID_HANDLE_VALUE) {
-        return Failure(FailureKind::OpenImage, "read the link", Utf8FromWide(link), GetLastError());
-    }
+    const WindowsHandle opened(OpenForQuestions(link, FILE_FLAG_OPEN_REPARSE_POINT));
+    if (!opened.valid())
+        return SystemFailure(FailureKind::OpenImage, Action::ReadLink, Utf8FromWide(link), GetLastError());
     std::vector<unsigned char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
     DWORD size = 0;
-    if (!DeviceIoControl(opened.handle, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+    if (!DeviceIoControl(opened.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
                          static_cast<DWORD>(data.size()), &size, nullptr)) {
-        return Failure(FailureKind::OpenImage, "read the link", Utf8FromWide(link), GetLastError());
+        return SystemFailure(FailureKind::OpenImage, Action::ReadLink, Utf8FromWide(link), GetLastError());
     }
     data.resize(size);
     const std::optional<std::wstring> named = SymbolicLinkTarget(data, link);
     if (!named) {
         // A junction or another kind of reparse point, which names no file.
-        return Failure(FailureKind::OpenImage, "follow the links of the image path", imagePath,
-                       ERROR_CANT_RESOLVE_FILENAME);
+        return SystemFailure(FailureKind::OpenImage, Action::FollowImageLinks, imagePath, ERROR_CANT_RESOLVE_FILENAME);
     }
     target = *named;
     return Status::Ok();
@@ -141,11 +133,11 @@ Status ReadLink(const std::wstring& link, const std::string& imagePath, std::wst
 Status FollowLinks(const std::string& imagePath, std::string& target) {
     target = imagePath;
     const std::wstring path = WideFromUtf8(imagePath);
-    HandleCloser file{OpenForQuestions(path)};
-    if (file.handle != INVALID_HANDLE_VALUE) {
+    const WindowsHandle file(OpenForQuestions(path));
+    if (file.valid()) {
         // Where the system cannot say where the file is (a volume without a
         // drive letter), the path is taken as it is.
-        const std::wstring reached = FinalPath(file.handle);
+        const std::wstring reached = FinalPath(file.get());
         const std::wstring named = NamedPlace(path);
         if (reached.empty() || named.empty()) return Status::Ok();
         if (!SameName(reached, named)) target = Utf8FromWide(reached);
@@ -158,8 +150,8 @@ Status FollowLinks(const std::string& imagePath, std::string& target) {
         const DWORD attributes = GetFileAttributesW(next.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) break;
         if (hops == kMaxLinkHops) {
-            return Failure(FailureKind::OpenImage, "follow the links of the image path", imagePath,
-                           ERROR_CANT_RESOLVE_FILENAME);
+            return SystemFailure(FailureKind::OpenImage, Action::FollowImageLinks, imagePath,
+                                 ERROR_CANT_RESOLVE_FILENAME);
         }
         std::wstring linked;
         if (Status read = ReadLink(next, imagePath, linked); !read.ok()) return read;
@@ -170,13 +162,11 @@ Status FollowLinks(const std::string& imagePath, std::string& target) {
 }
 
 Status BusyFailure(const std::string& imagePath, const std::string& path) {
-    return Status::Failure(
-        "another run is writing the image " + Quoted(imagePath) + ": its temporary file " + Quoted(path) + " is in use",
-        {FailureKind::ImageBusy, imagePath});
+    return zandrel::Failure::ImageBusy(Action::LockTemporary, imagePath, path);
 }
 
-Status LeftoverFailure(const std::string& doing, const std::string& path, DWORD error) {
-    return Failure(FailureKind::LeftoverTemporary, doing + " the leftover temporary file", path, error);
+Status LeftoverFailure(Action action, const std::string& path, DWORD error) {
+    return SystemFailure(FailureKind::LeftoverTemporary, action, path, error);
 }
 
 bool LockedElsewhere(DWORD error) {
@@ -201,41 +191,41 @@ bool DeletePending(DWORD error, const std::wstring& path) {
 // the path is worth another try.
 Status RemoveLeftover(const std::string& imagePath, const std::string& path, const std::wstring& widePath) {
     // The link itself where the leftover is one, never what it names.
-    HandleCloser leftover{CreateFileW(widePath.c_str(), GENERIC_READ | DELETE, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
-    if (leftover.handle == INVALID_HANDLE_VALUE) {
+    const WindowsHandle leftover(CreateFileW(widePath.c_str(), GENERIC_READ | DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!leftover.valid()) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || DeletePending(error, widePath)) return Status::Ok();
-        return LeftoverFailure("open", path, error);
+        return LeftoverFailure(Action::OpenLeftover, path, error);
     }
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(leftover.handle, &info)) return LeftoverFailure("examine", path, GetLastError());
+    if (!GetFileInformationByHandle(leftover.get(), &info)) {
+        return LeftoverFailure(Action::ExamineLeftover, path, GetLastError());
+    }
     const bool link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if (!link && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return Failure(FailureKind::CreateTemporary, "create the temporary file", path, ERROR_ALREADY_EXISTS);
+        return SystemFailure(FailureKind::CreateTemporary, Action::CreateTemporary, path, ERROR_ALREADY_EXISTS);
     }
     if (!link) {
         // Wine shows a Unix link only as the file it leads to, and removing
         // it through any handle would remove that file.
-        const std::wstring reached = FinalPath(leftover.handle);
+        const std::wstring reached = FinalPath(leftover.get());
         const std::wstring named = NamedPlace(widePath);
         if (!reached.empty() && !named.empty() && !SameName(reached, named)) {
-            return Status::Failure("cannot remove the leftover temporary file " + Quoted(path) + ": it leads to " +
-                                       Quoted(Utf8FromWide(reached)) + ", which is not this run's to remove",
-                                   {FailureKind::LeftoverTemporary, path});
+            return zandrel::Failure::LeftoverLeadsElsewhere(path, Utf8FromWide(reached));
         }
-        if (!Lock(leftover.handle)) {
+        if (!Lock(leftover.get())) {
             const DWORD error = GetLastError();
             if (LockedElsewhere(error)) return BusyFailure(imagePath, path);
-            return LeftoverFailure("lock", path, error);
+            return LeftoverFailure(Action::LockLeftover, path, error);
         }
-        if (!StillNamed(leftover.handle, widePath)) return Status::Ok();
+        if (!StillNamed(leftover.get(), widePath)) return Status::Ok();
         // Marked while locked: a run that opened it meanwhile finds, once it
         // has the lock, that the path no longer names it.
     }
     FILE_DISPOSITION_INFO disposition{TRUE};
-    if (!SetFileInformationByHandle(leftover.handle, FileDispositionInfo, &disposition, sizeof disposition)) {
-        return LeftoverFailure("remove", path, GetLastError());
+    if (!SetFileInformationByHandle(leftover.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+        return LeftoverFailure(Action::RemoveLeftover, path, GetLastError());
     }
     return Status::Ok();
 }
@@ -248,9 +238,9 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path, con
 Status TakeTemporary(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
     const std::wstring widePath = WideFromUtf8(path);
     for (int attempt = 0; attempt < ImageOutput::kMaxTakeAttempts; ++attempt) {
-        HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
+        WindowsHandle handle(CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!handle.valid()) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
                 if (Status removed = RemoveLeftover(imagePath, path, widePath); !removed.ok()) return removed;
@@ -260,29 +250,25 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, zand
                 Sleep(10);
                 continue;
             }
-            return Failure(FailureKind::CreateTemporary, "create the temporary file", path, error);
+            return SystemFailure(FailureKind::CreateTemporary, Action::CreateTemporary, path, error);
         }
-        HandleCloser guard{handle};
-        if (!Lock(handle)) {
+        if (!Lock(handle.get())) {
             const DWORD error = GetLastError();
             // Another run took the new file for a leftover before it was
             // locked; that run removes it, and this one tries again.
             if (LockedElsewhere(error)) continue;
-            return Failure(FailureKind::CreateTemporary, "lock the temporary file", path, error);
+            return SystemFailure(FailureKind::CreateTemporary, Action::LockTemporary, path, error);
         }
-        if (!StillNamed(handle, widePath)) continue;
+        if (!StillNamed(handle.get(), widePath)) continue;
         // From here the C runtime's descriptor owns the handle, and with it the lock.
-        const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
-        if (descriptor < 0) {
-            return Status::Failure("cannot use the temporary file " + Quoted(path),
-                                   {FailureKind::CreateTemporary, path});
+        if (zandrel::FileHandle::Adopt(handle, _O_RDWR, path, FailureKind::CreateTemporary, Action::UseTemporary, file)
+                .failed()) {
+            // Said without the runtime's errno, which tells nothing here.
+            return zandrel::Failure::System(FailureKind::CreateTemporary, Action::UseTemporary, path, {});
         }
-        guard.handle = INVALID_HANDLE_VALUE;
-        file = zandrel::FileHandle(descriptor);
         return Status::Ok();
     }
-    return Status::Failure("cannot take the temporary file " + Quoted(path) + ": it keeps being replaced",
-                           {FailureKind::ImageBusy, imagePath});
+    return zandrel::Failure::ImageBusy(Action::CreateTemporary, imagePath, path);
 }
 
 // An existing image must be a file that opens for writing: a read-only
@@ -295,26 +281,22 @@ Status CheckTarget(const std::string& target, bool& existed) {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND) return Status::Ok();
-        return Failure(FailureKind::OpenImage, "examine the image file", target, error);
+        return SystemFailure(FailureKind::OpenImage, Action::ExamineImage, target, error);
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        return Status::Failure("the image path " + Quoted(target) + " names a folder, not a file",
-                               {FailureKind::ImageNotFile, target});
+        return zandrel::Failure::ImageNotFile(target, zandrel::FileType::Folder);
     }
     // Said plainly, also where the system lets an administrator write it
     // anyway. Not every system has words of its own for this code.
     if (attributes & FILE_ATTRIBUTE_READONLY) {
         const zandrel::SystemError error(zandrel::ErrorSource::Windows, ERROR_FILE_READ_ONLY,
-                                         zandrel::WindowsErrorText(ERROR_ACCESS_DENIED) + " (the file is read-only)");
-        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + error.text,
-                               {FailureKind::OpenImage, target, error});
+                                         WindowsError(ERROR_ACCESS_DENIED).text + " (the file is read-only)");
+        return zandrel::Failure::System(FailureKind::OpenImage, Action::OpenImageForWriting, target, error);
     }
-    HandleCloser probe{CreateFileW(widePath.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (probe.handle == INVALID_HANDLE_VALUE) {
-        const zandrel::SystemError error = WindowsError(GetLastError());
-        return Status::Failure("cannot open the image file " + Quoted(target) + " for writing: " + error.text,
-                               {FailureKind::OpenImage, target, error});
+    const WindowsHandle probe(CreateFileW(widePath.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe.valid()) {
+        return SystemFailure(FailureKind::OpenImage, Action::OpenImageForWriting, target, GetLastError());
     }
     existed = true;
     return Status::Ok();
@@ -346,7 +328,7 @@ void ImageOutput::Written(std::uint64_t length) { static_cast<void>(length); }
 Status ImageOutput::Seal() {
     // A full disk may show only when the data leaves the cache.
     if (!FlushFileBuffers(NativeHandle(file_))) {
-        return Failure(FailureKind::WriteImage, "write to the disk", temporaryPath_, GetLastError());
+        return SystemFailure(FailureKind::WriteImage, Action::WriteToDisk, temporaryPath_, GetLastError());
     }
     return Status::Ok();
 }
@@ -356,10 +338,7 @@ Status ImageOutput::Commit() {
     // Renamed while still open and locked: only then may another run take the name.
     if (!MoveFileExW(WideFromUtf8(temporaryPath_).c_str(), WideFromUtf8(targetPath_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const zandrel::SystemError error = WindowsError(GetLastError());
-        return Status::Failure(
-            "cannot move " + Quoted(temporaryPath_) + " to " + Quoted(targetPath_) + ": " + error.text,
-            {FailureKind::ReplaceImage, targetPath_, error});
+        return zandrel::Failure::ReplaceImage(targetPath_, temporaryPath_, WindowsError(GetLastError()));
     }
     return file_.Close(targetPath_);
 }
@@ -370,7 +349,7 @@ Status ImageOutput::Abandon() {
     // Still locked, so the name is still ours to remove; the file goes when the last handle closes.
     Status status = Status::Ok();
     if (!DeleteFileW(WideFromUtf8(temporaryPath_).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
-        status = Failure(FailureKind::RemoveTemporary, "remove the temporary file", temporaryPath_, GetLastError());
+        status = SystemFailure(FailureKind::RemoveTemporary, Action::RemoveTemporary, temporaryPath_, GetLastError());
     }
     file_ = zandrel::FileHandle();
     return status;

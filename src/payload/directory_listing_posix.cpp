@@ -14,8 +14,8 @@ using zandrel::Status;
 namespace {
 
 Status ListingFailure(const std::string& folderPath, int error) {
-    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list the folder", folderPath,
-                                zandrel::ErrnoError(error));
+    return zandrel::Failure::System(zandrel::FailureKind::ListFolder, zandrel::Action::ListFolder, folderPath,
+                                    zandrel::ErrnoError(error));
 }
 
 ListedKind KindOfMode(mode_t mode) {

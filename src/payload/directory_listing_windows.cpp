@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "base/windows_error.h"
+#include "base/windows_handle.h"
 #include "base/windows_path.h"
 #include "base/windows_text.h"
 
@@ -16,7 +17,7 @@ using zandrel::Status;
 namespace {
 
 Status ListingFailure(const std::string& folderPath, const zandrel::SystemError& error) {
-    return zandrel::PathFailure(zandrel::FailureKind::ListFolder, "list the folder", folderPath, error);
+    return zandrel::Failure::System(zandrel::FailureKind::ListFolder, zandrel::Action::ListFolder, folderPath, error);
 }
 
 ListedKind KindOfAttributes(DWORD attributes) {
@@ -32,14 +33,11 @@ ListedKind KindOfAttributes(DWORD attributes) {
 // one listed, and one that holds nothing cannot be mistaken for one that
 // cannot be reached, as a search by pattern would.
 struct DirectoryListing::Handle {
-    HANDLE folder = INVALID_HANDLE_VALUE;
+    zandrel::WindowsHandle folder;
     // One batch of entries from the system, and where the next one starts.
     alignas(LONGLONG) unsigned char batch[8192];
     std::size_t next = 0;
     bool batchLeft = false;
-    ~Handle() {
-        if (folder != INVALID_HANDLE_VALUE) CloseHandle(folder);
-    }
 };
 
 DirectoryListing::DirectoryListing() = default;
@@ -52,14 +50,14 @@ Status DirectoryListing::Open(const std::string& folderPath) {
     const std::optional<std::wstring> path = zandrel::ExtendedLengthPath(folderPath);
     if (!path) return ListingFailure(folderPath, zandrel::kPathNotUtf8);
     // FILE_FLAG_BACKUP_SEMANTICS lets CreateFile open a folder.
-    handle_->folder =
-        CreateFileW(path->c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle_->folder == INVALID_HANDLE_VALUE) {
+    handle_->folder.Reset(CreateFileW(path->c_str(), FILE_LIST_DIRECTORY,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle_->folder.valid()) {
         return ListingFailure(folderPath, zandrel::WindowsError(GetLastError()));
     }
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle_->folder, &info)) {
+    if (!GetFileInformationByHandle(handle_->folder.get(), &info)) {
         return ListingFailure(folderPath, zandrel::WindowsError(GetLastError()));
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -72,7 +70,7 @@ Status DirectoryListing::Open(const std::string& folderPath) {
 Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
     for (;;) {
         if (!handle_->batchLeft) {
-            if (!GetFileInformationByHandleEx(handle_->folder, FileFullDirectoryInfo, handle_->batch,
+            if (!GetFileInformationByHandleEx(handle_->folder.get(), FileFullDirectoryInfo, handle_->batch,
                                               sizeof handle_->batch)) {
                 const DWORD error = GetLastError();
                 // The first batch of a folder without any entry, such as an
@@ -97,8 +95,7 @@ Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
 
         std::optional<std::string> text = zandrel::TextFromWide(name);
         if (!text) {
-            return ListingFailure(folderPath_, "the name " + zandrel::Quoted(zandrel::DisplayTextFromWide(name)) +
-                                                   " in it is not valid Unicode");
+            return zandrel::Failure::NameNotUnicode(folderPath_, zandrel::DisplayTextFromWide(name));
         }
         entry.name = std::move(*text);
         // The file index the listing gives is not asked for; the walk asks

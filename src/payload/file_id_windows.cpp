@@ -4,6 +4,7 @@
 
 #include <io.h>
 
+#include "base/windows_handle.h"
 #include "base/windows_path.h"
 
 namespace {
@@ -24,12 +25,11 @@ std::optional<FileId> FileIdOfPath(const std::string& path) {
     // No access asked for and every sharing allowed: the question must not
     // fail because another process holds the file open, or lock it.
     // FILE_FLAG_BACKUP_SEMANTICS lets the same call open a folder.
-    HANDLE handle = CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::optional<FileId> id = IdOfHandle(handle);
-    CloseHandle(handle);
-    return id;
+    const zandrel::WindowsHandle handle(CreateFileW(wide->c_str(), 0,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.valid()) return std::nullopt;
+    return IdOfHandle(handle.get());
 }
 
 std::optional<FileId> FileIdOfDescriptor(int descriptor) {

@@ -31,11 +31,13 @@ constexpr std::uint8_t kGzipHeader[] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3};
 constexpr std::size_t kGzipTrailerSize = 8;
 constexpr std::size_t kLargestBlock = std::size_t{1} << 30;
 
-Status CompressionFailure(const std::string& reason, zandrel::FailureKind kind = zandrel::FailureKind::Compress) {
-    return Status::Failure("cannot compress the payload archive: " + reason, {kind, {}, reason});
+Status CompressionFailure(const std::string& reason) {
+    return zandrel::Failure::Compress(reason);
 }
 
-Status OutOfMemory() { return CompressionFailure("out of memory", zandrel::FailureKind::OutOfMemory); }
+Status OutOfMemory() {
+    return zandrel::Failure::OutOfMemory(zandrel::Action::Compress);
+}
 
 Status ZlibFailure(int code, const z_stream& stream) {
     if (code == Z_MEM_ERROR) return OutOfMemory();

@@ -23,8 +23,9 @@ using zandrel::Status;
 
 namespace {
 
+using zandrel::Action;
+using zandrel::Failure;
 using zandrel::FailureKind;
-using zandrel::Quoted;
 
 constexpr int kEntryPermissions = 0644;
 // Source files are streamed through one buffer of this size; none is ever held whole.
@@ -50,14 +51,10 @@ struct OutputSink {
             if (Status seen = output.beforeWrite(data, length); !seen.ok()) return seen;
         }
         // Borrowed: the caller owns the descriptor and closes it.
-        zandrel::FileHandle file(output.descriptor);
-        const int error = file.WriteAll(data, length);
-        file.Release();
-        if (error != 0) {
-            return zandrel::PathFailure(FailureKind::WriteTemporary, "write the payload archive", output.path,
-                                        zandrel::ErrnoError(error));
-        }
-        return Status::Ok();
+        zandrel::FileHandle file(output.descriptor, output.path);
+        Status written = file.WriteAll(data, length, FailureKind::WriteTemporary, Action::WriteArchive);
+        static_cast<void>(file.Release());
+        return written;
     }
 
     const PayloadOutput& output;
@@ -98,23 +95,24 @@ public:
 
     bool StopRequested() const { return progress_ != nullptr && progress_->StopRequested(); }
 
-    // The failure of a libarchive call: the archive file's own reason when
-    // writing or compressing failed, else the library's reason, blamed on
-    // `source` when there is one. `cannot` is what failed ("cannot add …"),
-    // `during` what was being done ("adding …").
-    Status Failure(const std::string& cannot, const std::string& during, const std::string& source = {}) const {
-        if (!sink_.failure.ok()) return sink_.failure.WithMessage(sink_.failure.message() + " (while " + during + ")");
+    // The failure of a libarchive call at `step`: the archive file's own
+    // failure when writing or compressing failed, said with the step, else
+    // the library's reason, blamed on the step's source when there is one.
+    Status StepFailure(zandrel::ArchiveStep step) const {
+        if (sink_.failure.failed()) return sink_.failure.During(std::move(step));
         const zandrel::SystemError reason = ArchiveError(archive_);
-        const zandrel::FailureFacts facts =
-            source.empty() ? zandrel::FailureFacts{FailureKind::WriteTemporary, sink_.output.path, reason}
-                           : zandrel::FailureFacts{FailureKind::AddToArchive, source, reason};
-        return Status::Failure(cannot + ": " + reason.text, facts);
+        if (step.source.empty()) {
+            return Failure::System(FailureKind::WriteTemporary, step.action, sink_.output.path, reason);
+        }
+        zandrel::FailureFacts facts(FailureKind::AddToArchive, step.source, reason);
+        facts.action = step.action;
+        facts.entryName = step.entryName;
+        facts.other = sink_.output.path;
+        return Status::Failed(std::move(facts));
     }
 
-    // "cannot finish the payload archive "…"", for the calls that complete it.
-    Status FinishFailure() const {
-        return Failure("cannot finish the payload archive " + Quoted(sink_.output.path), "finishing it");
-    }
+    // For the calls that complete the archive.
+    Status FinishFailure() const { return StepFailure({Action::FinishArchive}); }
 
     // Compresses what is left and writes the gzip trailer.
     Status Finish() {
@@ -128,22 +126,13 @@ public:
     // _utf8 and wide setters would store an empty name under the C locale
     // without any error. `source` is the file the entry comes from.
     Status Header(const std::string& name, std::int64_t size, unsigned int fileType, const std::string& source) {
-        const std::string what = Quoted(source);
         // The tar stream's length is bounded like the reader's, header and padding counted.
         unpacked_ += kTarBlock + (static_cast<std::uint64_t>(size) + kTarBlock - 1) / kTarBlock * kTarBlock;
         if (unpacked_ > kPayloadLimits.maxUnpackedBytes) {
-            return Status::Failure("cannot add " + what + ": the payload would unpack to more than " +
-                                       std::to_string(kPayloadLimits.maxUnpackedBytes) + " bytes",
-                                   {FailureKind::PayloadTooLarge,
-                                    source,
-                                    {},
-                                    {static_cast<std::int64_t>(kPayloadLimits.maxUnpackedBytes), 0}});
+            return Failure::PayloadTooLarge(source, static_cast<std::int64_t>(kPayloadLimits.maxUnpackedBytes));
         }
         EntryPtr entry(archive_entry_new());
-        if (!entry) {
-            return Status::Failure("cannot add " + what + " to the payload archive: out of memory",
-                                   {FailureKind::OutOfMemory, source});
-        }
+        if (!entry) return Failure::OutOfMemory(Action::AddEntry, source);
         archive_entry_set_pathname(entry.get(), name.c_str());
         archive_entry_set_size(entry.get(), size);
         archive_entry_set_filetype(entry.get(), fileType);
@@ -151,30 +140,21 @@ public:
         // A name ustar cannot hold or a size out of range fails here. No data may
         // follow a failed header: libarchive would still close the archive "successfully".
         if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK) {
-            const std::string entry = what + " as " + Quoted(name);
-            return Failure("cannot add " + entry + " to the payload archive " + Quoted(sink_.output.path),
-                           "adding " + entry, source);
+            return StepFailure({Action::AddEntry, source, name});
         }
         return Status::Ok();
     }
 
     Status Data(const char* data, std::size_t count, const std::string& source) {
         const la_ssize_t written = archive_write_data(archive_, data, count);
-        if (written < 0) {
-            return Failure("cannot write " + Quoted(source) + " into the payload archive " + Quoted(sink_.output.path),
-                           "writing " + Quoted(source), source);
-        }
+        if (written < 0) return StepFailure({Action::WriteEntry, source});
         if (static_cast<std::size_t>(written) != count) {
-            const std::string reason =
-                "only " + std::to_string(written) + " of " + std::to_string(count) + " bytes taken";
-            return Status::Failure("cannot write " + Quoted(source) + " into the payload archive: " + reason,
-                                   {FailureKind::AddToArchive, source, reason});
+            return Failure::ShortArchiveWrite(source, written, static_cast<std::int64_t>(count));
         }
         return Status::Ok();
     }
 
     Status Entry(const SourceEntry& entry) {
-        const std::string what = Quoted(entry.sourcePath);
         if (entry.kind == SourceKind::Directory) {
             // The walk never records folders; a folder record gets a header and no data.
             if (Status folder = CheckFolder(entry.sourcePath); !folder.ok()) return folder;
@@ -187,8 +167,7 @@ public:
         if (Status opened = file.Open(entry.sourcePath); !opened.ok()) return opened;
         // Packing the archive into itself would read what is being written.
         if (ownId_ && file.id() == ownId_) {
-            return Status::Failure(what + " is the payload archive being written; it cannot be packed",
-                                   {FailureKind::PackingItself, entry.sourcePath});
+            return Failure::PackingItself(entry.sourcePath);
         }
         if (Status header = Header(entry.archiveName, size, AE_IFREG, entry.sourcePath); !header.ok()) return header;
         return FileData(file, entry.sourcePath, size);
@@ -199,7 +178,6 @@ private:
     // size its header announced (libarchive would pad a short entry with zeros
     // and cut a long one without a word) and was not written to meanwhile.
     Status FileData(SourceFile& file, const std::string& path, std::int64_t headerSize) {
-        const std::string what = Quoted(path);
         if (progress_ != nullptr) progress_->Packing(path);
         std::int64_t total = 0;
         for (;;) {
@@ -208,9 +186,7 @@ private:
             if (Status read = file.Read(buffer_, sizeof buffer_, count); !read.ok()) return read;
             if (count == 0) break;
             if (static_cast<std::int64_t>(count) > headerSize - total) {
-                return Status::Failure(what + " grew while it was being packed: it had " + std::to_string(headerSize) +
-                                           " bytes, but more could be read",
-                                       {FailureKind::FileGrew, path, {}, {headerSize, 0}});
+                return Failure::FileGrew(path, headerSize);
             }
             if (Status written = Data(buffer_, count, path); !written.ok()) return written;
             total += static_cast<std::int64_t>(count);
@@ -218,9 +194,7 @@ private:
             if (progress_ != nullptr) progress_->Packed(packed_);
         }
         if (total != headerSize) {
-            return Status::Failure(what + " shrank while it was being packed: it had " + std::to_string(headerSize) +
-                                       " bytes, but only " + std::to_string(total) + " could be read",
-                                   {FailureKind::FileShrank, path, {}, {headerSize, total}});
+            return Failure::FileShrank(path, headerSize, total);
         }
         // A write of the same length, which the count cannot see.
         return file.CheckUnchanged();
@@ -239,22 +213,14 @@ private:
 Status CheckEntryCount(const std::vector<SourceEntry>& entries, const std::string& archivePath) {
     if (entries.size() + 1 > kPayloadLimits.maxEntries) {
         const std::size_t limit = kPayloadLimits.maxEntries - 1;
-        return Status::Failure(
-            "cannot write the payload archive " + Quoted(archivePath) + ": " + std::to_string(entries.size()) +
-                " files are more than an image holds (" + std::to_string(limit) + ")",
-            {FailureKind::TooManyFiles, entries[limit].sourcePath, {}, {static_cast<std::int64_t>(limit), 0}});
+        return Failure::TooManyFiles(entries[limit].sourcePath, static_cast<std::int64_t>(limit), archivePath,
+                                     static_cast<std::int64_t>(entries.size()));
     }
     std::uint64_t nameBytes = kVersionEntryName.size();
     for (const SourceEntry& entry : entries) nameBytes += entry.archiveName.size();
     if (nameBytes > kPayloadLimits.maxNameBytes) {
-        return Status::Failure(
-            "cannot write the payload archive " + Quoted(archivePath) + ": the names of the files take " +
-                std::to_string(nameBytes) + " bytes, more than an image holds (" +
-                std::to_string(kPayloadLimits.maxNameBytes) + ")",
-            {FailureKind::NamesTooLong,
-             {},
-             {},
-             {static_cast<std::int64_t>(nameBytes), static_cast<std::int64_t>(kPayloadLimits.maxNameBytes)}});
+        return Failure::NamesTooLong(archivePath, static_cast<std::int64_t>(nameBytes),
+                                     static_cast<std::int64_t>(kPayloadLimits.maxNameBytes));
     }
     return Status::Ok();
 }
@@ -270,45 +236,21 @@ Status CheckEntryPaths(const std::vector<SourceEntry>& entries) {
         const SourceEntry& entry = entries[i];
         const auto clash = index.Add(entry.archiveName, entry.kind == SourceKind::Directory, i + 1);
         if (!clash) continue;
-        const std::string name = Quoted(entry.archiveName);
         if (clash->earlier == 0) {
-            zandrel::FailureFacts facts{FailureKind::VersionEntryClash, entry.sourcePath};
-            facts.entryName = entry.archiveName;
-            const std::string version = Quoted(std::string(kVersionEntryName));
-            return Status::Failure(
-                "cannot pack " + Quoted(entry.sourcePath) + ": its entry " + name +
-                    (clash->kind == EntryPathIndex::ClashKind::SamePath
-                         ? " would unpack onto the version entry " + version
-                         : " would need a folder where the version entry " + version + " is"),
-                facts);
+            return Failure::VersionEntryClash(entry.sourcePath, entry.archiveName,
+                                              clash->kind != EntryPathIndex::ClashKind::SamePath);
         }
-        const SourceEntry& earlier = entries[clash->earlier - 1];
         // The same file twice comes of a folder or a file added twice.
-        const std::string both = earlier.sourcePath == entry.sourcePath
-                                     ? "cannot pack " + Quoted(entry.sourcePath) + " twice"
-                                     : "cannot pack both " + Quoted(earlier.sourcePath) + " and " +
-                                           Quoted(entry.sourcePath);
+        const SourceEntry& earlier = entries[clash->earlier - 1];
         if (clash->kind == EntryPathIndex::ClashKind::SamePath) {
-            zandrel::FailureFacts facts{FailureKind::SameEntryPath, earlier.sourcePath};
-            facts.other = entry.sourcePath;
-            facts.entryName = entry.archiveName;
-            const std::string names = earlier.archiveName == entry.archiveName
-                                          ? "both would be the entry " + name
-                                          : "their entries " + Quoted(earlier.archiveName) + " and " + name +
-                                                " would unpack to the same path";
-            return Status::Failure(both + ": " + names + ", and unpacking keeps only one", facts);
+            return Failure::SameEntryPath(earlier.sourcePath, earlier.archiveName, entry.sourcePath, entry.archiveName);
         }
         // One of the two is a file where the other needs a folder.
         const bool earlierIsFile = clash->kind == EntryPathIndex::ClashKind::LaterBelowEarlier;
         const SourceEntry& file = earlierIsFile ? earlier : entry;
         const SourceEntry& below = earlierIsFile ? entry : earlier;
-        zandrel::FailureFacts facts{FailureKind::EntryBelowFile, file.sourcePath};
-        facts.other = below.sourcePath;
-        facts.entryName = file.archiveName;
-        return Status::Failure(both + ": " + Quoted(file.sourcePath) + " would be the file " +
-                                   Quoted(file.archiveName) + ", but the entry " + Quoted(below.archiveName) +
-                                   " of " + Quoted(below.sourcePath) + " needs a folder there",
-                               facts);
+        return Failure::EntryBelowFile(file.sourcePath, file.archiveName, below.sourcePath, below.archiveName,
+                                       !earlierIsFile);
     }
     return Status::Ok();
 }
@@ -341,42 +283,32 @@ Status WriteVersion(PayloadWriter& writer, const std::string& versionText) {
 
 Status CheckVersionTextLength(const std::string& versionText) {
     if (versionText.size() > kPayloadLimits.maxVersionTextLength) {
-        return Status::Failure("the version text is " + std::to_string(versionText.size()) + " bytes long; at most " +
-                                   std::to_string(kPayloadLimits.maxVersionTextLength) + " bytes are possible",
-                               {FailureKind::VersionTextTooLong,
-                                {},
-                                {},
-                                {static_cast<std::int64_t>(versionText.size()),
-                                 static_cast<std::int64_t>(kPayloadLimits.maxVersionTextLength)}});
+        return Failure::VersionTextTooLong(static_cast<std::int64_t>(versionText.size()),
+                                           static_cast<std::int64_t>(kPayloadLimits.maxVersionTextLength));
     }
     return Status::Ok();
 }
 
 Status WritePayloadArchive(const PayloadOutput& output, const std::string& versionText,
                            std::vector<SourceEntry> entries) {
-    const std::string archiveName = Quoted(output.path);
     if (Status counted = CheckEntryCount(entries, output.path); !counted.ok()) return counted;
     if (Status paths = CheckEntryPaths(entries); !paths.ok()) return paths;
     // The sink outlives the handle, which may write into it as it goes.
     OutputSink sink(output);
     ArchivePtr archive(archive_write_new(), ArchiveFree{&sink});
-    if (!archive) {
-        return Status::Failure("cannot create the payload archive " + archiveName + ": out of memory",
-                               {FailureKind::OutOfMemory});
-    }
+    if (!archive) return Failure::OutOfMemory(Action::CreateArchive, output.path);
     PayloadWriter writer(sink, archive.get());
 
     // No filter: the plain tar stream reaches our own compressor. As for any
     // regular file, the last block is not padded.
     if (archive_write_set_format_ustar(archive.get()) != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(archive.get(), 1) != ARCHIVE_OK) {
-        const std::string reason = ArchiveErrorText(archive.get());
-        return Status::Failure("cannot set up the payload archive " + archiveName + ": " + reason,
-                               {FailureKind::WriteTemporary, output.path, reason});
+        return Failure::System(FailureKind::WriteTemporary, Action::SetUpArchive, output.path,
+                               ArchiveErrorText(archive.get()));
     }
     if (archive_write_open2(archive.get(), &sink, nullptr, WriteToOutput, nullptr, nullptr) !=
         ARCHIVE_OK) {
-        return writer.Failure("cannot start the payload archive " + archiveName, "starting it");
+        return writer.StepFailure({Action::StartArchive});
     }
 
     if (output.progress != nullptr) output.progress->Started(TotalFileBytes(entries));
@@ -390,23 +322,20 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
     if (archive_write_close(archive.get()) != ARCHIVE_OK) return writer.FinishFailure();
     if (Status finished = writer.Finish(); !finished.ok()) return finished;
     if (archive_write_free(archive.release()) != ARCHIVE_OK) {
-        return Status::Failure("cannot release the payload archive " + archiveName,
-                               {FailureKind::WriteTemporary, output.path});
+        return Failure::System(FailureKind::WriteTemporary, Action::ReleaseArchive, output.path, {});
     }
     return Status::Ok();
 }
 
 Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
                            std::vector<SourceEntry> entries) {
-    if (tempPath == nullptr || *tempPath == '\0') {
-        return Status::Failure("cannot create the payload archive: no path given");
-    }
-    zandrel::FileHandle file = zandrel::FileHandle::CreateForWriting(tempPath);
-    if (!file.valid()) {
-        return zandrel::PathFailure(FailureKind::CreateTemporary, "create the payload archive", tempPath,
-                                    zandrel::ErrnoError(errno));
-    }
+    if (tempPath == nullptr || *tempPath == '\0') return Failure::NoArchivePath();
+    zandrel::FileHandle file;
+    if (Status created =
+            zandrel::FileHandle::CreateForWriting(tempPath, FailureKind::CreateTemporary, Action::CreateArchive, file);
+        !created.ok())
+        return created;
     Status written = WritePayloadArchive(PayloadOutput{file.get(), tempPath}, versionText, std::move(entries));
-    if (Status closed = file.Close(tempPath); !closed.ok() && written.ok()) return closed;
+    if (Status closed = file.Close(tempPath); closed.failed() && written.ok()) return closed;
     return written;
 }

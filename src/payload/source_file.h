@@ -17,7 +17,8 @@ zandrel::Status QueryRegularFileSize(const std::string& path, std::int64_t& size
 // Fails, naming the path, unless it is a folder.
 zandrel::Status CheckFolder(const std::string& path);
 
-// One source file open for reading, closed when the object ends.
+// One source file open for reading, closed when the object ends: a
+// FileHandle with what packing needs to know besides.
 class SourceFile {
 public:
     SourceFile() = default;
@@ -41,18 +42,13 @@ public:
     // after the last read.
     zandrel::Status CheckUnchanged() const;
 
-    // What tells a file written to from one left alone, in the system's own units.
-    struct State {
-        std::int64_t size = 0;
-        std::int64_t modified = 0;
-        std::int64_t changed = 0;  // Linux: status change (ctime); Windows: ChangeTime, 0 where none is kept
-    };
-
 private:
-    zandrel::Status ReadState(State& state) const;
+    // Takes the open file's marks of a write, once it is known to be a regular file.
+    zandrel::Status Opened();
 
     zandrel::FileHandle file_;
     std::string path_;
-    State opened_;
+    // What tells a file written to from one left alone, as Open found it.
+    zandrel::FileHandle::Facts opened_;
     std::optional<FileId> id_;
 };

@@ -3,19 +3,17 @@
 #include <windows.h>
 
 #include <fcntl.h>
-#include <io.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <optional>
-#include <utility>
 
-#include "base/io_chunk.h"
-#include "base/text.h"
 #include "base/windows_error.h"
+#include "base/windows_handle.h"
 #include "base/windows_path.h"
 
+using zandrel::Action;
+using zandrel::FailureKind;
 using zandrel::Status;
+using zandrel::WindowsHandle;
 
 // Files are reached by their extended-length paths (base/windows_path.h):
 // no path is too long, and a name ending in a dot or a space is read, not
@@ -23,48 +21,20 @@ using zandrel::Status;
 
 namespace {
 
-Status SystemFailure(zandrel::FailureKind kind, const std::string& doing, const std::string& path, DWORD error) {
-    return zandrel::PathFailure(kind, doing, path, zandrel::WindowsError(error));
+Status SystemFailure(FailureKind kind, Action action, const std::string& path, DWORD error) {
+    return zandrel::Failure::System(kind, action, path, zandrel::WindowsError(error));
 }
-
-Status NotRegular(const std::string& path, const char* kind) {
-    return Status::Failure(zandrel::Quoted(path) + " is " + kind + ", not a regular file",
-                           {zandrel::FailureKind::NotRegularFile, path});
-}
-
-// Closes the handle unless it is handed on.
-class ScopedHandle {
-public:
-    ScopedHandle() = default;
-    ~ScopedHandle() {
-        if (valid()) CloseHandle(handle_);
-    }
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    void Reset(HANDLE handle) {
-        if (valid()) CloseHandle(handle_);
-        handle_ = handle;
-    }
-    HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
-
-private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-};
 
 // Opens what `path` names, links followed, a folder included so that it can
 // be told apart. Every sharing is allowed: packing keeps no other program
-// from the file. Fails, naming the path, with `doing` and the system's reason.
-Status OpenPath(const std::string& path, DWORD access, DWORD flags, zandrel::FailureKind kind, const std::string& doing,
-                ScopedHandle& opened) {
+// from the file. Fails, naming the path, as `kind` while doing `action`.
+Status OpenPath(const std::string& path, DWORD access, DWORD flags, FailureKind kind, Action action,
+                WindowsHandle& opened) {
     const std::optional<std::wstring> wide = zandrel::ExtendedLengthPath(path);
-    if (!wide) return zandrel::PathFailure(kind, doing, path, zandrel::kPathNotUtf8);
-    HANDLE handle = CreateFileW(wide->c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return SystemFailure(kind, doing, path, GetLastError());
-    opened.Reset(handle);
+    if (!wide) return zandrel::Failure::System(kind, action, path, zandrel::kPathNotUtf8);
+    opened.Reset(CreateFileW(wide->c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr));
+    if (!opened.valid()) return SystemFailure(kind, action, path, GetLastError());
     return Status::Ok();
 }
 
@@ -75,17 +45,19 @@ Status RegularFileSize(HANDLE handle, const std::string& path, std::int64_t& siz
         case FILE_TYPE_DISK:
             break;
         case FILE_TYPE_PIPE:
-            return NotRegular(path, "a pipe");
+            return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Pipe);
         case FILE_TYPE_CHAR:
-            return NotRegular(path, "a device");
+            return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Device);
         default:
-            return NotRegular(path, "something other");
+            return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Something);
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle, &info)) {
-        return SystemFailure(zandrel::FailureKind::ReadFile, "read the size of", path, GetLastError());
+        return SystemFailure(FailureKind::ReadFile, Action::ReadSize, path, GetLastError());
     }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NotRegular(path, "a folder");
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Folder);
+    }
     size = static_cast<std::int64_t>(std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow);
     return Status::Ok();
 }
@@ -93,10 +65,9 @@ Status RegularFileSize(HANDLE handle, const std::string& path, std::int64_t& siz
 }  // namespace
 
 Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
-    ScopedHandle file;
+    WindowsHandle file;
     // Reading attributes only: a file another program holds without sharing still answers.
-    if (Status opened =
-            OpenPath(path, FILE_READ_ATTRIBUTES, 0, zandrel::FailureKind::ReadFile, "read the size of", file);
+    if (Status opened = OpenPath(path, FILE_READ_ATTRIBUTES, 0, FailureKind::ReadFile, Action::ReadSize, file);
         !opened.ok()) {
         return opened;
     }
@@ -104,71 +75,33 @@ Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
 }
 
 Status CheckFolder(const std::string& path) {
-    ScopedHandle folder;
-    if (Status opened = OpenPath(path, FILE_READ_ATTRIBUTES, 0, zandrel::FailureKind::ReadFile, "read", folder);
+    WindowsHandle folder;
+    if (Status opened = OpenPath(path, FILE_READ_ATTRIBUTES, 0, FailureKind::ReadFile, Action::Read, folder);
         !opened.ok()) {
         return opened;
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(folder.get(), &info)) {
-        return SystemFailure(zandrel::FailureKind::ReadFile, "read", path, GetLastError());
+        return SystemFailure(FailureKind::ReadFile, Action::Read, path, GetLastError());
     }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        return Status::Failure("\"" + path + "\" is not a folder", {zandrel::FailureKind::NotFolder, path});
-    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return zandrel::Failure::NotFolder(path);
     return Status::Ok();
 }
 
 Status SourceFile::Open(const std::string& path) {
     path_ = path;
-    ScopedHandle file;
+    WindowsHandle file;
     if (Status opened =
-            OpenPath(path, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN, zandrel::FailureKind::OpenFile, "open", file);
+            OpenPath(path, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN, FailureKind::OpenFile, Action::Open, file);
         !opened.ok()) {
         return opened;
     }
-    // Also when the file was swapped for something else after its size was taken.
+    // Told apart before the descriptor takes it: a folder's handle is no file's.
     std::int64_t size = 0;
     if (Status regular = RegularFileSize(file.get(), path, size); !regular.ok()) return regular;
-    // The descriptor owns the handle from here on and closes it. Reads go
-    // to the handle itself, in binary: nothing is translated.
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_RDONLY | _O_BINARY);
-    if (descriptor < 0) {
-        return zandrel::PathFailure(zandrel::FailureKind::OpenFile, "open", path, zandrel::ErrnoError(errno));
+    if (Status adopted = zandrel::FileHandle::Adopt(file, _O_RDONLY, path, FailureKind::OpenFile, Action::Open, file_);
+        !adopted.ok()) {
+        return adopted;
     }
-    file.Release();
-    file_ = zandrel::FileHandle(descriptor);
-    id_ = FileIdOfDescriptor(descriptor);
-    return ReadState(opened_);
-}
-
-Status SourceFile::ReadState(State& state) const {
-    if (!file_.valid()) {
-        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "read the size of", path_,
-                                    zandrel::ErrnoError(EBADF));
-    }
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file_.get()));
-    // The last write time alone can be set back; ChangeTime cannot, where
-    // the file system keeps one.
-    FILE_BASIC_INFO times;
-    LARGE_INTEGER size;
-    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times) || !GetFileSizeEx(handle, &size)) {
-        return SystemFailure(zandrel::FailureKind::ReadFile, "read the size of", path_, GetLastError());
-    }
-    state = {size.QuadPart, times.LastWriteTime.QuadPart, times.ChangeTime.QuadPart};
-    return Status::Ok();
-}
-
-Status SourceFile::Read(char* buffer, std::size_t capacity, std::size_t& count) {
-    // The C runtime may end the process on a descriptor that is not open.
-    if (!file_.valid()) {
-        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "read", path_, zandrel::ErrnoError(EBADF));
-    }
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file_.get()));
-    DWORD got = 0;
-    if (!ReadFile(handle, buffer, static_cast<DWORD>(std::min(capacity, zandrel::kMaxIoChunk)), &got, nullptr)) {
-        return SystemFailure(zandrel::FailureKind::ReadFile, "read", path_, GetLastError());
-    }
-    count = got;
-    return Status::Ok();
+    return Opened();
 }

@@ -16,24 +16,14 @@ namespace {
 // Archive names are "/"-separated on every platform.
 constexpr char kArchiveSeparator = '/';
 
-// `where` names `path` for the message: a folder or an item of the list.
-Status TooManyEntries(const std::string& where, const std::string& path, const WalkOptions& options) {
-    return Status::Failure(
-        "stopped at " + where + ": the sources hold more than " + std::to_string(options.maxEntries) +
-            " files, more than one image can hold",
-        {zandrel::FailureKind::TooManyFiles, path, {}, {static_cast<std::int64_t>(options.maxEntries), 0}});
+// `inFolder`: the walk stopped in the folder `path`, else at the item `path` of the list.
+Status TooManyEntries(const std::string& path, bool inFolder, const WalkOptions& options) {
+    return zandrel::Failure::TooManyFilesInWalk(path, static_cast<std::int64_t>(options.maxEntries), inFolder);
 }
 
 Status TooManyRepeatedFolders(const std::string& folderPath, const WalkOptions& options) {
-    return Status::Failure("stopped at the folder " + zandrel::Quoted(folderPath) +
-                               ": the walk has entered folders it had walked already " +
-                               std::to_string(options.maxRepeatedFolderVisits) +
-                               " times; links that lead into the same folders again and again can make a tree "
-                               "look endless",
-                           {zandrel::FailureKind::TooManyFolderVisits,
-                            folderPath,
-                            {},
-                            {static_cast<std::int64_t>(options.maxRepeatedFolderVisits), 0}});
+    return zandrel::Failure::TooManyFolderVisits(folderPath,
+                                                 static_cast<std::int64_t>(options.maxRepeatedFolderVisits));
 }
 
 // The inode from the listing settles most entries without another system
@@ -86,7 +76,7 @@ public:
                 if (Status walked = Folder(childPath, childName); !walked.ok()) return walked;
             } else if (!IsExcluded(entry, childPath, options_)) {
                 if (entries_.size() >= options_.maxEntries) {
-                    return TooManyEntries("the folder \"" + folderPath + "\"", folderPath, options_);
+                    return TooManyEntries(folderPath, true, options_);
                 }
                 entries_.push_back(SourceEntry{std::move(childPath), std::move(childName), SourceKind::File});
             }
@@ -131,11 +121,10 @@ Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<Sou
             // An item is never left out: one naming the run's own temporary
             // file is refused when the payload is written, the image now.
             if (options.imageFile && FileIdOfPath(item.path) == options.imageFile) {
-                return Status::Failure("the source file \"" + item.path + "\" is the image being replaced",
-                                       {zandrel::FailureKind::ImageIsSource, item.path});
+                return zandrel::Failure::ImageIsSource(item.path);
             }
             if (entries.size() >= options.maxEntries) {
-                return TooManyEntries("\"" + item.path + "\"", item.path, options);
+                return TooManyEntries(item.path, false, options);
             }
             // Any kind other than Directory is a file; the record says so plainly.
             entries.push_back(SourceEntry{item.path, std::move(name), SourceKind::File});

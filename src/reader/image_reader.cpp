@@ -473,18 +473,15 @@ private:
 };
 
 // Reads up to `count` bytes from the start of the file; fewer only at its end.
-bool ReadFully(zandrel::FileHandle& file, std::uint8_t* buffer, std::size_t count, std::size_t& got, int& error) {
+Status ReadFully(zandrel::FileHandle& file, std::uint8_t* buffer, std::size_t count, std::size_t& got) {
     got = 0;
     while (got < count) {
-        const std::int64_t n = file.Read(buffer + got, count - got);
-        if (n < 0) {
-            error = errno;
-            return false;
-        }
+        std::size_t n = 0;
+        if (Status read = file.Read(buffer + got, count - got, n); !read.ok()) return read;
         if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+        got += n;
     }
-    return true;
+    return Status::Ok();
 }
 
 }  // namespace
@@ -507,33 +504,21 @@ ImageReport InspectImage(const std::uint8_t* data, std::size_t size, const Paylo
 
 Status InspectImageFile(const std::string& path, ImageReport& report, const PayloadLimits& limits) {
     // Opened without waiting, so that a FIFO named by mistake cannot stall it.
-    zandrel::FileHandle file = zandrel::FileHandle::OpenForReading(path);
-    const auto notRegular = [&path] {
-        return Status::Failure(Quoted(path) + " is not a regular file", {zandrel::FailureKind::NotRegularFile, path});
-    };
-    if (!file.valid()) {
-        if (errno == EISDIR) return notRegular();
-        return zandrel::PathFailure(zandrel::FailureKind::OpenFile, "open", path, zandrel::ErrnoError(errno));
-    }
+    // A folder fails here as no regular file.
+    zandrel::FileHandle file;
+    if (Status opened = zandrel::FileHandle::OpenForReading(path, file); !opened.ok()) return opened;
     zandrel::FileHandle::Facts facts;
-    if (!file.Examine(facts)) {
-        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "examine", path, zandrel::ErrnoError(errno));
-    }
-    if (!facts.regularFile) return notRegular();
+    if (Status examined = file.Examine(facts); !examined.ok()) return examined;
+    if (!facts.regularFile) return zandrel::Failure::NotRegularFile(path);
 
     const std::uint64_t fileLength = facts.size;
     // A file too long to be an image is judged by its header alone.
     const std::size_t wanted = fileLength > kMaxImageBytes ? kImageHeaderSize : static_cast<std::size_t>(fileLength);
     std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[std::max<std::size_t>(wanted, 1)]);
-    if (!bytes) {
-        return Status::Failure("cannot allocate " + std::to_string(wanted) + " bytes to read " + Quoted(path),
-                               {zandrel::FailureKind::OutOfMemory, path, {}, {static_cast<std::int64_t>(wanted), 0}});
-    }
+    if (!bytes)
+        return zandrel::Failure::OutOfMemory(zandrel::Action::Allocate, path, static_cast<std::int64_t>(wanted));
     std::size_t got = 0;
-    int error = 0;
-    if (!ReadFully(file, bytes.get(), wanted, got, error)) {
-        return zandrel::PathFailure(zandrel::FailureKind::ReadFile, "read", path, zandrel::ErrnoError(error));
-    }
+    if (Status read = ReadFully(file, bytes.get(), wanted, got); !read.ok()) return read;
     if (got < wanted && wanted == fileLength) {
         // The file shrank while it was read: judge what is there.
         report = Inspector(bytes.get(), got, got, limits).Run();

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "base/temporary_suffix.h"
 
 using zandrel::ErrorSource;
 using zandrel::FailureKind;
@@ -12,8 +15,10 @@ namespace zandrel {
 namespace {
 
 // {path} stands for the subject, {other} for the second path, {name} for the
-// name inside the payload, {0} and {1} for the figures. The system's own
-// text, when there is one, follows after a colon.
+// name inside the payload, {length}, {limit}, {sizeWhenAdded}, {bytesRead}
+// and {count} for the figures of those names, {suffix} for what the
+// temporary path adds to the image path. The system's own text, when
+// there is one, follows after a colon.
 std::string_view Sentence(FailureKind kind) {
     switch (kind) {
     case FailureKind::Other:
@@ -21,9 +26,9 @@ std::string_view Sentence(FailureKind kind) {
     case FailureKind::NoImagePath:
         return "没有给出镜像路径";
     case FailureKind::PathTooLong:
-        return "路径 \"{path}\" 长 {0} 字节，最多只能 {1} 字节（临时文件还要在它后面加上 \"tmp~\"）";
+        return "路径 \"{path}\" 长 {length} 字节，最多只能 {limit} 字节（临时文件还要在它后面加上 \"{suffix}\"）";
     case FailureKind::VersionTextTooLong:
-        return "版本号长 {0} 字节，最多只能 {1} 字节";
+        return "版本号长 {length} 字节，最多只能 {limit} 字节";
     case FailureKind::ReadFile:
         return "无法读取文件 \"{path}\"";
     case FailureKind::OpenFile:
@@ -35,17 +40,17 @@ std::string_view Sentence(FailureKind kind) {
     case FailureKind::ListFolder:
         return "无法读取文件夹 \"{path}\"";
     case FailureKind::FileGrew:
-        return "文件 \"{path}\" 在打包时变大了：添加时只有 {0} 字节";
+        return "文件 \"{path}\" 在打包时变大了：添加时只有 {sizeWhenAdded} 字节";
     case FailureKind::FileShrank:
-        return "文件 \"{path}\" 在打包时变小了：添加时有 {0} 字节，只读到 {1} 字节";
+        return "文件 \"{path}\" 在打包时变小了：添加时有 {sizeWhenAdded} 字节，只读到 {bytesRead} 字节";
     case FailureKind::PackingItself:
         return "\"{path}\" 是正在写入的临时文件，不能打包";
     case FailureKind::TooManyFiles:
-        return "文件超过 {0} 个，一个镜像装不下（停在 \"{path}\"）";
+        return "文件超过 {limit} 个，一个镜像装不下（停在 \"{path}\"）";
     case FailureKind::NamesTooLong:
-        return "文件名共占 {0} 字节，超过一个镜像能容纳的 {1} 字节";
+        return "文件名共占 {length} 字节，超过一个镜像能容纳的 {limit} 字节";
     case FailureKind::PayloadTooLarge:
-        return "加入 \"{path}\" 后，镜像内容解包后将超过 {0} 字节";
+        return "加入 \"{path}\" 后，镜像内容解包后将超过 {limit} 字节";
     case FailureKind::AddToArchive:
         return "无法把 \"{path}\" 写入归档";
     case FailureKind::CreateTemporary:
@@ -83,33 +88,44 @@ std::string_view Sentence(FailureKind kind) {
     case FailureKind::FileChanged:
         return "文件 \"{path}\" 在打包时被修改了，读到的内容可能新旧混杂";
     case FailureKind::TooManyFolderVisits:
-        return "重复进入已走过的文件夹超过 {0} 次，可能是链接反复指向同一些文件夹（停在 \"{path}\"）";
+        return "重复进入已走过的文件夹超过 {limit} 次，可能是链接反复指向同一些文件夹（停在 \"{path}\"）";
     case FailureKind::ImageTooLarge:
-        return "镜像 \"{path}\" 最多只能 {1} 字节，压缩后的内容已达 {0} 字节，已停止生成";
+        return "镜像 \"{path}\" 最多只能 {limit} 字节，压缩后的内容已达 {length} 字节，已停止生成";
+    case FailureKind::VersionNumberCount:
+        return "版本号应当是四个数字或者不填，却给出了 {count} 个";
+    case FailureKind::NoArchivePath:
+        return "没有给出归档文件的路径";
     }
     return "出现错误";
 }
 
-// One pass over the sentence, so a path that holds "{0}" stays as it is.
+// The text a placeholder stands for; none for a name the facts do not have.
+std::optional<std::string> Piece(std::string_view name, const zandrel::FailureFacts& facts) {
+    if (name == "path") return facts.subject;
+    if (name == "other") return facts.other;
+    if (name == "name") return facts.entryName;
+    if (name == "length") return std::to_string(facts.length);
+    if (name == "limit") return std::to_string(facts.limit);
+    if (name == "sizeWhenAdded") return std::to_string(facts.sizeWhenAdded);
+    if (name == "bytesRead") return std::to_string(facts.bytesRead);
+    if (name == "count") return std::to_string(facts.count);
+    if (name == "suffix") return std::string(kTemporarySuffix);
+    return std::nullopt;
+}
+
+// One pass over the sentence, so a path that holds "{limit}" stays as it is.
 std::string Filled(std::string_view sentence, const zandrel::FailureFacts& facts) {
     std::string text;
     for (std::size_t at = 0; at < sentence.size();) {
-        const std::string_view rest = sentence.substr(at);
-        if (rest.starts_with("{path}")) {
-            text += facts.subject;
-            at += 6;
-        } else if (rest.starts_with("{other}")) {
-            text += facts.other;
-            at += 7;
-        } else if (rest.starts_with("{name}")) {
-            text += facts.entryName;
-            at += 6;
-        } else if (rest.starts_with("{0}") || rest.starts_with("{1}")) {
-            text += std::to_string(facts.figures[rest[1] == '0' ? 0 : 1]);
-            at += 3;
-        } else {
-            text += sentence[at++];
+        const std::size_t close = sentence[at] == '{' ? sentence.find('}', at) : std::string_view::npos;
+        if (close != std::string_view::npos) {
+            if (const auto piece = Piece(sentence.substr(at + 1, close - at - 1), facts)) {
+                text += *piece;
+                at = close + 1;
+                continue;
+            }
         }
+        text += sentence[at++];
     }
     return text;
 }
@@ -227,8 +243,7 @@ std::string Told(const zandrel::FailureFacts& facts, const std::string& own) {
 
 std::string FailureReason(const zandrel::Status& failure) {
     const zandrel::FailureFacts& facts = failure.facts();
-    // A failure of no known kind has only its message to tell.
-    std::string reason = Told(facts, facts.kind == FailureKind::Other ? failure.message() : SystemWords(facts.error));
+    std::string reason = Told(facts, SystemWords(facts.error));
     // A temporary file that could not be removed afterwards is said too.
     if (const auto& following = failure.followingFacts())
         reason += "\n" + Told(*following, SystemWords(following->error));

@@ -64,12 +64,10 @@ void CZandrelDlg::OnBnClickedGenerate() {
     });
     busy.Restore();
 
-    if (status.cancelled()) {
-        return;  // the operator's own stop: nothing failed, nothing to report
-    }
+    // The operator's own stop is no failure: nothing to report.
     if (status.ok()) {
         AfxMessageBox("生成镜像成功！");
-    } else {
+    } else if (status.failed()) {
         // The reason goes below the fixed text, in the dialog's language, so
         // the operator can act on it.
         AfxMessageBox("生成镜像失败!", MB_OK, 0, FailureReason(status));

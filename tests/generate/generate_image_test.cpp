@@ -945,13 +945,13 @@ TEST_P(ProgressTest, PayloadPastTheImageBoundEndsTheRunEarly) {
     ASSERT_FALSE(status.ok());
     EXPECT_FALSE(status.cancelled());
     EXPECT_EQ(status.facts().kind, zandrel::FailureKind::ImageTooLarge);
-    EXPECT_EQ(status.facts().figures[1], bound);
+    EXPECT_EQ(status.facts().limit, bound);
     // The payload bytes it reached: past the room the bound leaves, by at most a few blocks.
-    EXPECT_GT(status.facts().figures[0], bound - 192);
-    EXPECT_LT(status.facts().figures[0], bound + (1 << 20));
+    EXPECT_GT(status.facts().length, bound - 192);
+    EXPECT_LT(status.facts().length, bound + (1 << 20));
     EXPECT_THAT(status.message(),
                 HasSubstr("cannot write the image \"" + ImagePath() + "\": the compressed payload reached " +
-                          std::to_string(status.facts().figures[0]) +
+                          std::to_string(status.facts().length) +
                           " bytes, and an image holds at most 262144 bytes, header and trailer included"));
     ASSERT_FALSE(progress.packed.empty());
     EXPECT_LT(progress.packed.back(), std::uint64_t{4} << 20);

@@ -120,9 +120,11 @@ TEST(ParallelGzipTest, OutputFailureEndsTheRunAndStaysReported) {
         for (const int failingCall : {0, 1, 5}) {
             SCOPED_TRACE("jobs " + std::to_string(jobs) + ", call " + std::to_string(failingCall));
             int calls = 0;
+            const Status diskFull = zandrel::Failure::System(zandrel::FailureKind::WriteTemporary,
+                                                             zandrel::Action::WriteArchive, "out.tar.gz", "disk full");
             ParallelGzip gzip(
-                [&calls, failingCall](const std::uint8_t*, std::size_t) {
-                    return calls++ == failingCall ? Status::Failure("disk full") : Status::Ok();
+                [&calls, failingCall, &diskFull](const std::uint8_t*, std::size_t) {
+                    return calls++ == failingCall ? diskFull : Status::Ok();
                 },
                 GzipSettings{jobs, kBlock});
             Status status = Status::Ok();
@@ -131,11 +133,11 @@ TEST(ParallelGzipTest, OutputFailureEndsTheRunAndStaysReported) {
             }
             if (status.ok()) status = gzip.Finish();
             ASSERT_FALSE(status.ok());
-            EXPECT_EQ(status.message(), "disk full");
+            EXPECT_EQ(status.message(), diskFull.message());
             // Nothing more goes out once it failed.
             const int callsAtFailure = calls;
-            EXPECT_EQ(gzip.Write("x", 1).message(), "disk full");
-            EXPECT_EQ(gzip.Finish().message(), "disk full");
+            EXPECT_EQ(gzip.Write("x", 1).message(), diskFull.message());
+            EXPECT_EQ(gzip.Finish().message(), diskFull.message());
             EXPECT_EQ(calls, callsAtFailure);
         }
     }

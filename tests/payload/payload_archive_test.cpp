@@ -220,8 +220,10 @@ TEST_F(PayloadArchiveTest, SameFilesGiveTheSamePayloadWhateverTheThreads) {
     std::string reference;
     for (const unsigned jobs : {1u, 2u, 4u}) {
         SCOPED_TRACE(jobs);
-        zandrel::FileHandle out = zandrel::FileHandle::CreateForWriting(ArchivePath().c_str());
-        ASSERT_TRUE(out.valid());
+        zandrel::FileHandle out;
+        ASSERT_TRUE(zandrel::FileHandle::CreateForWriting(ArchivePath(), zandrel::FailureKind::CreateTemporary,
+                                                          zandrel::Action::CreateArchive, out)
+                        .ok());
         ASSERT_TRUE(
             WritePayloadArchive(PayloadOutput{out.get(), ArchivePath(), jobs}, "1", {{file, "data.bin", SourceKind::File}})
                 .ok());
@@ -397,8 +399,10 @@ TEST_F(PayloadArchiveTest, FileWrittenOverWhileReadFailsNamingIt) {
             OverwriteInPlace(file, fresh, modified);
         });
 
-        zandrel::FileHandle out = zandrel::FileHandle::CreateForWriting(ArchivePath().c_str());
-        ASSERT_TRUE(out.valid());
+        zandrel::FileHandle out;
+        ASSERT_TRUE(zandrel::FileHandle::CreateForWriting(ArchivePath(), zandrel::FailureKind::CreateTemporary,
+                                                          zandrel::Action::CreateArchive, out)
+                        .ok());
         const Status status = WritePayloadArchive(PayloadOutput{out.get(), ArchivePath(), 1, &progress}, "1.2.3.4",
                                                   {{file, "data.bin", SourceKind::File}});
         ASSERT_FALSE(status.ok());

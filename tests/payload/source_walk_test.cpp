@@ -336,7 +336,7 @@ TEST_F(SourceWalkTest, LinkGraphWithoutFilesEndsAtTheBoundOnRepeatedFolders) {
     EXPECT_THAT(status.message(), HasSubstr("the walk has entered folders it had walked already " +
                                             std::to_string(kMaxRepeatedFolderVisits) + " times"));
     EXPECT_EQ(status.facts().kind, zandrel::FailureKind::TooManyFolderVisits);
-    EXPECT_EQ(status.facts().figures[0], static_cast<std::int64_t>(kMaxRepeatedFolderVisits));
+    EXPECT_EQ(status.facts().limit, static_cast<std::int64_t>(kMaxRepeatedFolderVisits));
     EXPECT_THAT(entries, IsEmpty());
 }
 

@@ -410,8 +410,8 @@ TEST_F(WindowsWalkTest, FileThatCannotBeReadIsNamedWithTheSystemsReason) {
         std::string reason;
     };
     const Case cases[] = {
-        {locked, zandrel::FailureKind::OpenFile, "open", zandrel::WindowsErrorText(ERROR_SHARING_VIOLATION)},
-        {missing, zandrel::FailureKind::ReadFile, "read the size of", zandrel::WindowsErrorText(ERROR_FILE_NOT_FOUND)},
+        {locked, zandrel::FailureKind::OpenFile, "open", zandrel::WindowsError(ERROR_SHARING_VIOLATION).text},
+        {missing, zandrel::FailureKind::ReadFile, "read the size of", zandrel::WindowsError(ERROR_FILE_NOT_FOUND).text},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -429,8 +429,8 @@ TEST_F(WindowsWalkTest, FolderThatCannotBeListedIsNamedWithTheReason) {
     temp_.WriteFile("file.txt", "x");
     // The system's own words, as it gives them for each case.
     const std::pair<std::string, std::string> cases[] = {
-        {temp_.Path("missing"), zandrel::WindowsErrorText(ERROR_FILE_NOT_FOUND)},
-        {temp_.Path("missing\\below"), zandrel::WindowsErrorText(ERROR_PATH_NOT_FOUND)},
+        {temp_.Path("missing"), zandrel::WindowsError(ERROR_FILE_NOT_FOUND).text},
+        {temp_.Path("missing\\below"), zandrel::WindowsError(ERROR_PATH_NOT_FOUND).text},
         {temp_.Path("file.txt"), zandrel::ErrnoText(ENOTDIR)},
     };
     for (const auto& [path, reason] : cases) {

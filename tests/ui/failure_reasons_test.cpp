@@ -31,17 +31,31 @@ FailureFacts EntryFacts(FailureKind kind, std::string path, std::string other, s
     return facts;
 }
 
+// Facts with one or two figures, each by its name.
+FailureFacts Counted(FailureKind kind, std::string path, std::int64_t FailureFacts::*first, std::int64_t a,
+                     std::int64_t FailureFacts::*second = nullptr, std::int64_t b = 0) {
+    FailureFacts facts{kind, std::move(path)};
+    facts.*first = a;
+    if (second != nullptr) facts.*second = b;
+    return facts;
+}
+
 // The last of the kinds. The catalog's switch has no default, so the
 // compiler already names a kind without a sentence.
-constexpr FailureKind kLastKind = FailureKind::ImageTooLarge;
+constexpr FailureKind kLastKind = FailureKind::NoArchivePath;
 
 // Every kind reads as a Chinese sentence of its own.
 TEST(FailureReasonsTest, EveryKindHasASentenceOfItsOwn) {
     std::set<std::string> sentences;
     for (int i = 0; i <= static_cast<int>(kLastKind); ++i) {
         SCOPED_TRACE(i);
-        const std::string reason =
-            FailureReason(Status::Failure("english", FailureFacts{static_cast<FailureKind>(i), "P", "", {7, 9}}));
+        FailureFacts facts{static_cast<FailureKind>(i), "P"};
+        facts.length = 7;
+        facts.limit = 9;
+        facts.sizeWhenAdded = 7;
+        facts.bytesRead = 5;
+        facts.count = 3;
+        const std::string reason = FailureReason(Status::Failed(facts));
         // Han characters are three bytes in UTF-8 and begin with 0xE4 to 0xE9.
         EXPECT_TRUE(std::any_of(reason.begin(), reason.end(), [](char c) {
             return static_cast<unsigned char>(c) >= 0xE4 && static_cast<unsigned char>(c) <= 0xE9;
@@ -59,7 +73,7 @@ struct ReasonCase {
 class FailureReasonTest : public testing::TestWithParam<ReasonCase> {};
 
 TEST_P(FailureReasonTest, PiecesFilledIn) {
-    EXPECT_EQ(FailureReason(Status::Failure("the English message", GetParam().facts)), GetParam().reason);
+    EXPECT_EQ(FailureReason(Status::Failed(GetParam().facts)), GetParam().reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,23 +84,25 @@ INSTANTIATE_TEST_SUITE_P(
                                "无法读取文件夹 \"D:\\out\\pkg\"：No such file or directory"},
                     ReasonCase{{FailureKind::ImageNotFile, "/tmp/UserApp.bin"},
                                "镜像路径 \"/tmp/UserApp.bin\" 不是文件"},
-                    ReasonCase{{FailureKind::FileShrank, "/a/b.dat", "", {4096, 100}},
+                    ReasonCase{Counted(FailureKind::FileShrank, "/a/b.dat", &FailureFacts::sizeWhenAdded, 4096,
+                                       &FailureFacts::bytesRead, 100),
                                "文件 \"/a/b.dat\" 在打包时变小了：添加时有 4096 字节，只读到 100 字节"},
                     ReasonCase{{FailureKind::FileChanged, "/a/b.dat"},
                                "文件 \"/a/b.dat\" 在打包时被修改了，读到的内容可能新旧混杂"},
-                    ReasonCase{{FailureKind::TooManyFolderVisits, "/a/l3", "", {10000, 0}},
+                    ReasonCase{Counted(FailureKind::TooManyFolderVisits, "/a/l3", &FailureFacts::limit, 10000),
                                "重复进入已走过的文件夹超过 10000 次，可能是链接反复指向同一些文件夹（停在 \"/a/l3\"）"},
-                    ReasonCase{{FailureKind::ImageTooLarge, "/out/UserApp.bin", "", {2147483600, 2147483647}},
+                    ReasonCase{Counted(FailureKind::ImageTooLarge, "/out/UserApp.bin", &FailureFacts::length, 2147483600,
+                                       &FailureFacts::limit, 2147483647),
                                "镜像 \"/out/UserApp.bin\" 最多只能 2147483647 字节，压缩后的内容已达 2147483600 字节，已停止生成"},
-                    ReasonCase{{FailureKind::PathTooLong, "/x", "", {300, 251}},
+                    ReasonCase{Counted(FailureKind::PathTooLong, "/x", &FailureFacts::length, 300, &FailureFacts::limit, 251),
                                "路径 \"/x\" 长 300 字节，最多只能 251 字节（临时文件还要在它后面加上 \"tmp~\"）"},
                     ReasonCase{{FailureKind::ImageIsSource, "/src/app.bin"},
                                "镜像路径指向源文件 \"/src/app.bin\"，生成镜像会覆盖它"},
                     ReasonCase{{FailureKind::LeftoverTemporary, "/tmp/UserApp.bintmp~", "Operation not permitted"},
                                "无法删除上次任务留下的临时文件 \"/tmp/UserApp.bintmp~\"：Operation not permitted"},
                     // Placeholders inside the path stay as they are.
-                    ReasonCase{{FailureKind::OpenFile, "/a/{path}{0}", "Is a directory"},
-                               "无法打开文件 \"/a/{path}{0}\"：Is a directory"},
+                    ReasonCase{{FailureKind::OpenFile, "/a/{path}{limit}", "Is a directory"},
+                               "无法打开文件 \"/a/{path}{limit}\"：Is a directory"},
                     ReasonCase{EntryFacts(FailureKind::VersionEntryClash, "D:\\old\\user_ver", "", "user_ver"),
                                "\"D:\\old\\user_ver\" 在镜像中名为 \"user_ver\"，与版本文件 \"./user_ver\" 冲突"},
                     ReasonCase{EntryFacts(FailureKind::SameEntryPath, "/d1/a.txt", "/d2/a.txt", "a.txt"),
@@ -96,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Placeholders inside the second path and the name stay as they are.
                     ReasonCase{EntryFacts(FailureKind::SameEntryPath, "{other}", "{name}", "{path}"),
                                "\"{other}\" 和 \"{name}\" 在镜像中都是 \"{path}\"，解包后只会留下一个"},
-                    // A failure of no known kind tells its own message.
-                    ReasonCase{{FailureKind::Other, "", ""}, "出现错误：the English message"}));
+                    // The facts of no failure still read as a sentence.
+                    ReasonCase{{FailureKind::Other, "", ""}, "出现错误"}));
 
 struct CauseCase {
     const char* name;
@@ -112,7 +128,7 @@ class CommonCauseTest : public testing::TestWithParam<CauseCase> {};
 TEST_P(CommonCauseTest, SaidInTheDialogsWords) {
     const CauseCase& c = GetParam();
     const std::string reason = FailureReason(
-        Status::Failure("english", FailureFacts{FailureKind::OpenImage, "D:\\out\\UserApp.bin", c.error}));
+        Status::Failed(FailureFacts{FailureKind::OpenImage, "D:\\out\\UserApp.bin", c.error}));
     EXPECT_EQ(reason, "无法写入镜像文件 \"D:\\out\\UserApp.bin\"：" + c.words);
 }
 
@@ -172,7 +188,7 @@ TEST(SystemErrorTest, CodeBesideTheWords) {
     EXPECT_EQ(error.source, ErrorSource::Errno);
     EXPECT_EQ(error.code, static_cast<std::uint32_t>(ENOENT));
     EXPECT_EQ(error.text, std::strerror(ENOENT));
-    const Status failure = zandrel::PathFailure(FailureKind::ReadFile, "read", "/a/b", error);
+    const Status failure = zandrel::Failure::System(FailureKind::ReadFile, zandrel::Action::Read, "/a/b", error);
     // The command-line tool keeps the system's English.
     EXPECT_EQ(failure.message(), std::string("cannot read \"/a/b\": ") + std::strerror(ENOENT));
     EXPECT_EQ(failure.facts().error.code, static_cast<std::uint32_t>(ENOENT));
@@ -187,9 +203,8 @@ TEST(SystemErrorTest, CodeBesideTheWords) {
 // A temporary file left behind after a failure gets a sentence of its own.
 TEST(FailureReasonsTest, TemporaryFileLeftBehindIsSaidToo) {
     const Status failure =
-        Status::Failure("cannot read", FailureFacts{FailureKind::ReadFile, "/src/app.bin", "Permission denied"})
-            .FollowedBy(Status::Failure(
-                "cannot remove",
+        Status::Failed(FailureFacts{FailureKind::ReadFile, "/src/app.bin", "Permission denied"})
+            .FollowedBy(Status::Failed(
                 FailureFacts{FailureKind::RemoveTemporary, "/out/UserApp.bintmp~", zandrel::ErrnoError(EROFS)}));
     EXPECT_EQ(FailureReason(failure),
               "无法读取文件 \"/src/app.bin\"：Permission denied\n"

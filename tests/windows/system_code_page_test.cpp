@@ -189,16 +189,23 @@ TEST_F(SystemCodePageTest, RunsInTheChineseCodePage) {
 TEST_F(SystemCodePageTest, FilesOpenByTheirUtf8Paths) {
     const std::string folder = temp_.MakeFolder("固件-文件");
     const std::string path = folder + "\\数据.txt";
-    zandrel::FileHandle written = zandrel::FileHandle::CreateForWriting(path);
-    ASSERT_TRUE(written.valid()) << path;
-    ASSERT_EQ(written.WriteAll("数据", 6), 0);
+    zandrel::FileHandle written;
+    const zandrel::Status created = zandrel::FileHandle::CreateForWriting(path, zandrel::FailureKind::CreateTemporary,
+                                                                          zandrel::Action::CreateArchive, written);
+    ASSERT_TRUE(created.ok()) << created.message();
+    const zandrel::Status wrote =
+        written.WriteAll("数据", 6, zandrel::FailureKind::WriteTemporary, zandrel::Action::WriteArchive);
+    ASSERT_TRUE(wrote.ok()) << wrote.message();
     ASSERT_TRUE(written.Close(path).ok());
     EXPECT_THAT(NamesIn(folder), ElementsAre("数据.txt"));
 
-    zandrel::FileHandle read = zandrel::FileHandle::OpenForReading(path);
-    ASSERT_TRUE(read.valid()) << path;
+    zandrel::FileHandle read;
+    const zandrel::Status opened = zandrel::FileHandle::OpenForReading(path, read);
+    ASSERT_TRUE(opened.ok()) << opened.message();
     char bytes[16] = {};
-    EXPECT_EQ(read.Read(bytes, sizeof bytes), 6);
+    std::size_t count = 0;
+    ASSERT_TRUE(read.Read(bytes, sizeof bytes, count).ok());
+    EXPECT_EQ(count, 6u);
     EXPECT_EQ(std::string(bytes, 6), "数据");
 }
 
@@ -224,7 +231,7 @@ TEST_F(SystemCodePageTest, SystemErrorTextsAreUtf8) {
         std::wstring expected(text, length);
         LocalFree(text);
         expected.erase(expected.find_last_not_of(L"\r\n .") + 1);
-        EXPECT_EQ(zandrel::WindowsErrorText(code), Utf8(expected)) << code;
+        EXPECT_EQ(zandrel::WindowsError(code).text, Utf8(expected)) << code;
     }
 }
 
