@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/temporary_suffix.h"
 #include "base/text.h"
 
 namespace zandrel {
