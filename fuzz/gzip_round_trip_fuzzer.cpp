@@ -15,6 +15,8 @@
 #include "payload/gzip_member.h"
 #include "payload/parallel_gzip.h"
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::size_t kSettingsBytes = 5;
@@ -91,3 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     Check(read.unpackedBytes == length && read.memberBytes == member.size() && read.bytesAfter == 0);
     return 0;
 }
+
+}  // namespace zandrel

@@ -12,6 +12,8 @@
 #include "cli/info_report.h"
 #include "reader/image_reader.h"
 
+namespace zandrel {
+
 namespace {
 
 std::vector<std::uint8_t> Gzip(const std::uint8_t* data, std::size_t size) {
@@ -53,3 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PrintReportJson("fuzz", report, text);
     return 0;
 }
+
+}  // namespace zandrel

@@ -13,6 +13,8 @@
 #include "image/image_format.h"
 #include "image/version_text.h"
 
+namespace zandrel {
+
 namespace {
 
 void Check(bool condition) {
@@ -88,3 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(VersionTextProblems(written).empty());
     return 0;
 }
+
+}  // namespace zandrel

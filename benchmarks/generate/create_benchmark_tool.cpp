@@ -215,7 +215,8 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "measure") == 0) return Measure(argv + 2);
     if (argc == 3 && std::strcmp(argv[1], "zlib-size") == 0) return ZlibSize(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "random-file") == 0) return RandomFile(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: %s corpus DIR | measure COMMAND [ARGS...] | zlib-size IMAGE | random-file PATH BYTES\n",
+    std::fprintf(stderr,
+                 "usage: %s corpus DIR | measure COMMAND [ARGS...] | zlib-size IMAGE | random-file PATH BYTES\n",
                  argv[0]);
     return 2;
 }

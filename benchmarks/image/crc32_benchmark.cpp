@@ -7,6 +7,8 @@
 
 #include "image/crc32.h"
 
+namespace zandrel {
+
 namespace {
 
 std::vector<std::uint8_t> RandomBuffer(std::size_t length) {
@@ -46,3 +48,5 @@ void BM_Crc32InPieces(benchmark::State& state) {
 
 BENCHMARK(BM_Crc32)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crc32InPieces)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace zandrel

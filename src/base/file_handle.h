@@ -62,8 +62,12 @@ public:
     // is told as ReadFile while doing `action`.
     Status Examine(Facts& facts, Action action = Action::Examine) const;
 
-    int get() const { return descriptor_; }
-    bool valid() const { return descriptor_ >= 0; }
+    int get() const {
+        return descriptor_;
+    }
+    bool valid() const {
+        return descriptor_ >= 0;
+    }
     const std::string& path() const {
         return path_;
     }

@@ -23,7 +23,9 @@ Status FileHandle::CreateForWriting(const std::string& path, FailureKind kind, A
     return Status::Ok();
 }
 
-std::FILE* OpenStdioFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+std::FILE* OpenStdioFile(const std::string& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
+}
 
 Status FileHandle::WriteAll(const void* data, std::size_t size, FailureKind kind, Action action) {
     const auto* bytes = static_cast<const char*>(data);
@@ -82,6 +84,8 @@ Status FileHandle::Examine(Facts& facts, Action action) const {
     return Status::Ok();
 }
 
-int FileHandle::CloseDescriptor(int descriptor) { return ::close(descriptor); }
+int FileHandle::CloseDescriptor(int descriptor) {
+    return ::close(descriptor);
+}
 
 }  // namespace zandrel

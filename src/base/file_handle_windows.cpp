@@ -140,6 +140,8 @@ Status FileHandle::Examine(Facts& facts, Action action) const {
     return Status::Ok();
 }
 
-int FileHandle::CloseDescriptor(int descriptor) { return ::_close(descriptor); }
+int FileHandle::CloseDescriptor(int descriptor) {
+    return ::_close(descriptor);
+}
 
 }  // namespace zandrel

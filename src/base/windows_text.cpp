@@ -8,7 +8,9 @@ namespace zandrel {
 namespace {
 
 // Both calls count in int.
-bool FitsInt(std::size_t size) { return size <= static_cast<std::size_t>(INT_MAX); }
+bool FitsInt(std::size_t size) {
+    return size <= static_cast<std::size_t>(INT_MAX);
+}
 
 std::optional<std::wstring> Widen(std::string_view text, DWORD flags) {
     if (text.empty()) return std::wstring();
@@ -30,8 +32,7 @@ std::optional<std::string> Narrow(std::wstring_view wide, DWORD flags) {
     const int length = WideCharToMultiByte(CP_UTF8, flags, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
     if (length <= 0) return std::nullopt;
     std::string text(static_cast<std::size_t>(length), '\0');
-    if (WideCharToMultiByte(CP_UTF8, flags, wide.data(), wideLength, text.data(), length, nullptr, nullptr) !=
-        length) {
+    if (WideCharToMultiByte(CP_UTF8, flags, wide.data(), wideLength, text.data(), length, nullptr, nullptr) != length) {
         return std::nullopt;
     }
     return text;
@@ -39,12 +40,20 @@ std::optional<std::string> Narrow(std::wstring_view wide, DWORD flags) {
 
 }  // namespace
 
-std::optional<std::wstring> WideFromText(std::string_view text) { return Widen(text, MB_ERR_INVALID_CHARS); }
+std::optional<std::wstring> WideFromText(std::string_view text) {
+    return Widen(text, MB_ERR_INVALID_CHARS);
+}
 
-std::optional<std::string> TextFromWide(std::wstring_view wide) { return Narrow(wide, WC_ERR_INVALID_CHARS); }
+std::optional<std::string> TextFromWide(std::wstring_view wide) {
+    return Narrow(wide, WC_ERR_INVALID_CHARS);
+}
 
-std::wstring WideFromUtf8(std::string_view text) { return Widen(text, 0).value_or(std::wstring()); }
+std::wstring WideFromUtf8(std::string_view text) {
+    return Widen(text, 0).value_or(std::wstring());
+}
 
-std::string Utf8FromWide(std::wstring_view text) { return Narrow(text, 0).value_or(std::string()); }
+std::string Utf8FromWide(std::wstring_view text) {
+    return Narrow(text, 0).value_or(std::string());
+}
 
 }  // namespace zandrel

@@ -21,6 +21,8 @@ std::optional<std::string> TextFromWide(std::wstring_view wide);
 std::wstring WideFromUtf8(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);
 // For messages only.
-inline std::string DisplayTextFromWide(std::wstring_view wide) { return Utf8FromWide(wide); }
+inline std::string DisplayTextFromWide(std::wstring_view wide) {
+    return Utf8FromWide(wide);
+}
 
 }  // namespace zandrel

@@ -18,18 +18,18 @@
 #include "payload/source_walk.h"
 #include "reader/image_reader.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
-
-using zandrel::Hex32;
 
 namespace fs = std::filesystem;
 
 // Paths are UTF-8 text on every system. Through char8_t std::filesystem
 // takes them as such; from plain char it would read them in the C locale's
 // encoding on Windows, byte by byte.
-fs::path PathOfText(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path PathOfText(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 std::string TextOfPath(const fs::path& path) {
     const std::u8string text = path.u8string();
@@ -132,3 +132,5 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
     PrintSummary(options.imagePath, summary, out);
     return kExitOk;
 }
+
+}  // namespace zandrel

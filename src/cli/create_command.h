@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 struct CreateOptions {
     std::string imagePath;
     std::string versionText;
@@ -15,3 +17,5 @@ struct CreateOptions {
 // Builds the image the dialog would build from the same list, prints a
 // summary on `out` and returns an exit code; reasons go to `err`.
 int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace zandrel

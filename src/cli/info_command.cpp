@@ -5,7 +5,7 @@
 #include "cli/text_escape.h"
 #include "reader/image_reader.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
     ImageReport report;
@@ -27,3 +27,5 @@ int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
     }
     return kExitOk;
 }
+
+}  // namespace zandrel

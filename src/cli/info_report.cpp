@@ -6,10 +6,9 @@
 
 #include "cli/text_escape.h"
 
-namespace {
+namespace zandrel {
 
-using zandrel::Hex32;
-using zandrel::Octal;
+namespace {
 
 const char* VerdictText(CheckVerdict verdict) {
     switch (verdict) {
@@ -119,8 +118,8 @@ void PrintReportJson(const std::string& path, const ImageReport& report, std::os
         out << "{\"headerCrc\": \"" << Hex32(report.headerCrc) << "\", \"dataCrc\": \"" << Hex32(report.dataCrc)
             << "\", \"marker\": " << static_cast<unsigned int>(report.marker)
             << ", \"payloadLength\": " << report.payloadLength << ", \"dataLength\": " << report.dataLength
-            << ", \"version\": [" << report.version[0] << ", " << report.version[1] << ", " << report.version[2]
-            << ", " << report.version[3] << "]}";
+            << ", \"version\": [" << report.version[0] << ", " << report.version[1] << ", " << report.version[2] << ", "
+            << report.version[3] << "]}";
     } else {
         out << "null";
     }
@@ -155,3 +154,5 @@ void PrintReportJson(const std::string& path, const ImageReport& report, std::os
     }
     out << "\n    ]\n  }\n}\n";
 }
+
+}  // namespace zandrel

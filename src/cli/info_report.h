@@ -5,6 +5,8 @@
 
 #include "reader/image_reader.h"
 
+namespace zandrel {
+
 // The report of `zandrel-image info`, for people and for programs.
 void PrintReportText(const std::string& path, const ImageReport& report, std::ostream& out);
 void PrintReportJson(const std::string& path, const ImageReport& report, std::ostream& out);
@@ -13,3 +15,5 @@ void PrintReportJson(const std::string& path, const ImageReport& report, std::os
 std::string UnpassedChecks(const ImageReport& report);
 // The same for the checks that ended with a warning.
 std::string WarningChecks(const ImageReport& report);
+
+}  // namespace zandrel

@@ -7,19 +7,19 @@
 #include "cli/zandrel_image_tool.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    const std::vector<std::string> arguments = zandrel::ProgramArguments(argc, argv);
     std::vector<const char*> pointers;
     for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
-    std::ostream& err = StandardError();
-    int code = RunZandrelImage(static_cast<int>(pointers.size()), pointers.data(), StandardOutput(), err,
-                               StandardErrorIsTerminal());
+    std::ostream& err = zandrel::StandardError();
+    int code = zandrel::RunZandrelImage(static_cast<int>(pointers.size()), pointers.data(), zandrel::StandardOutput(),
+                                        err, zandrel::StandardErrorIsTerminal());
     // A report that did not arrive is a failure, as for the standard tools;
     // an exit code that already says one stays.
     std::string reason;
-    if (!FlushStandardOutput(reason)) {
-        PrintMessage(err, "cannot write to standard output" + (reason.empty() ? "" : ": " + reason));
-        if (code == kExitOk) code = kExitFailure;
+    if (!zandrel::FlushStandardOutput(reason)) {
+        zandrel::PrintMessage(err, "cannot write to standard output" + (reason.empty() ? "" : ": " + reason));
+        if (code == zandrel::kExitOk) code = zandrel::kExitFailure;
     }
-    if (!StandardErrorWritten() && code == kExitOk) code = kExitFailure;
+    if (!zandrel::StandardErrorWritten() && code == zandrel::kExitOk) code = zandrel::kExitFailure;
     return code;
 }

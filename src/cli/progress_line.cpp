@@ -4,6 +4,8 @@
 
 #include "base/text.h"
 
+namespace zandrel {
+
 namespace {
 
 // Often enough to look alive, seldom enough to cost nothing.
@@ -43,31 +45,33 @@ std::string ProgressLine::Text(std::uint64_t packed, std::uint64_t total, Clock:
 }
 
 void ProgressLine::Started(std::uint64_t totalBytes) {
-    m_total = totalBytes;
-    m_packed = 0;
-    m_start = Clock::now();
-    m_started = true;
-    Draw(m_start);
+    total_ = totalBytes;
+    packed_ = 0;
+    start_ = Clock::now();
+    started_ = true;
+    Draw(start_);
 }
 
 void ProgressLine::Packed(std::uint64_t packedBytes) {
-    m_packed = packedBytes;
+    packed_ = packedBytes;
     const Clock::time_point now = Clock::now();
-    if (now - m_drawn >= kRedrawInterval) Draw(now);
+    if (now - drawn_ >= kRedrawInterval) Draw(now);
 }
 
 void ProgressLine::Finish() {
-    if (!m_started) return;
+    if (!started_) return;
     Draw(Clock::now());
-    m_out << '\n' << std::flush;
-    m_started = false;
+    out_ << '\n' << std::flush;
+    started_ = false;
 }
 
 void ProgressLine::Draw(Clock::time_point now) {
-    const std::string text = Text(m_packed, m_total, now - m_start);
-    m_out << '\r' << text;
-    if (text.size() < m_width) m_out << std::string(m_width - text.size(), ' ');
-    m_out << std::flush;
-    m_width = text.size();
-    m_drawn = now;
+    const std::string text = Text(packed_, total_, now - start_);
+    out_ << '\r' << text;
+    if (text.size() < width_) out_ << std::string(width_ - text.size(), ' ');
+    out_ << std::flush;
+    width_ = text.size();
+    drawn_ = now;
 }
+
+}  // namespace zandrel

@@ -7,6 +7,8 @@
 
 #include "payload/pack_progress.h"
 
+namespace zandrel {
+
 // A run's progress as one line on a terminal: bytes packed of the total,
 // percent, rate and time left, drawn over itself with a carriage return at
 // most a few times a second. It never stops the run.
@@ -14,7 +16,7 @@ class ProgressLine final : public PackProgress {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit ProgressLine(std::ostream& out) : m_out(out) {}
+    explicit ProgressLine(std::ostream& out) : out_(out) {}
 
     void Started(std::uint64_t totalBytes) override;
     void Packing(const std::string&) override {}
@@ -31,11 +33,13 @@ public:
 private:
     void Draw(Clock::time_point now);
 
-    std::ostream& m_out;
-    std::uint64_t m_total = 0;
-    std::uint64_t m_packed = 0;
-    Clock::time_point m_start;
-    Clock::time_point m_drawn;
-    std::size_t m_width = 0;  // of the line drawn last, so a shorter one covers it
-    bool m_started = false;
+    std::ostream& out_;
+    std::uint64_t total_ = 0;
+    std::uint64_t packed_ = 0;
+    Clock::time_point start_;
+    Clock::time_point drawn_;
+    std::size_t width_ = 0;  // of the line drawn last, so a shorter one covers it
+    bool started_ = false;
 };
+
+}  // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include "generate/image_output.h"
 
+namespace zandrel {
+
 // While alive, SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl+C, Ctrl+Break
 // and closing the console) remove the run's temporary file,
 // if it holds one at that moment, and end the process with 128 + the
@@ -19,3 +21,5 @@ public:
     void Owned(const std::string& temporaryPath) override;
     void Released() override;
 };
+
+}  // namespace zandrel

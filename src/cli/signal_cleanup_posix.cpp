@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 
+namespace zandrel {
+
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -71,3 +73,5 @@ void SignalCleanup::Released() {
     SignalsBlocked blocked;
     g_owned = 0;
 }
+
+}  // namespace zandrel

@@ -7,6 +7,8 @@
 #include "base/windows_text.h"
 #include "cli/signal_cleanup.h"
 
+namespace zandrel {
+
 namespace {
 
 // The console's control handler runs on a thread of its own, so a mutex
@@ -19,12 +21,19 @@ bool g_owned = false;
 BOOL WINAPI RemoveTemporaryAndExit(DWORD event) {
     UINT code;
     switch (event) {
-        case CTRL_C_EVENT: code = 128 + 2; break;
-        case CTRL_BREAK_EVENT: code = 128 + 21; break;
+        case CTRL_C_EVENT:
+            code = 128 + 2;
+            break;
+        case CTRL_BREAK_EVENT:
+            code = 128 + 21;
+            break;
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
-        case CTRL_SHUTDOWN_EVENT: code = 128 + 15; break;
-        default: return FALSE;
+        case CTRL_SHUTDOWN_EVENT:
+            code = 128 + 15;
+            break;
+        default:
+            return FALSE;
     }
     {
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -36,7 +45,9 @@ BOOL WINAPI RemoveTemporaryAndExit(DWORD event) {
 
 }  // namespace
 
-SignalCleanup::SignalCleanup() { SetConsoleCtrlHandler(RemoveTemporaryAndExit, TRUE); }
+SignalCleanup::SignalCleanup() {
+    SetConsoleCtrlHandler(RemoveTemporaryAndExit, TRUE);
+}
 
 SignalCleanup::~SignalCleanup() {
     Released();
@@ -54,3 +65,5 @@ void SignalCleanup::Released() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_owned = false;
 }
+
+}  // namespace zandrel

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 // Whether the process's standard error is a terminal (a console on Windows),
 // where a progress line that redraws itself can be read.
 bool StandardErrorIsTerminal();
@@ -26,3 +28,5 @@ bool FlushStandardOutput(std::string& reason);
 
 // Whether all that was written to standard error arrived.
 bool StandardErrorWritten();
+
+}  // namespace zandrel

@@ -8,6 +8,8 @@
 #include "base/text.h"
 #include "cli/terminal.h"
 
+namespace zandrel {
+
 namespace {
 
 // Standard output written with write(2), so that the first failure keeps its
@@ -15,11 +17,11 @@ namespace {
 // longer tell why.
 class OutputBuffer final : public std::streambuf {
 public:
-    OutputBuffer() { setp(m_bytes, m_bytes + sizeof m_bytes); }
+    OutputBuffer() { setp(bytes_, bytes_ + sizeof bytes_); }
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-    int error() const { return m_error; }
+    int error() const { return error_; }
 
 protected:
     int_type overflow(int_type c) override {
@@ -37,20 +39,20 @@ private:
     // After a failure the rest is dropped: it could only come out with a gap.
     bool Write() {
         const char* at = pbase();
-        while (m_error == 0 && at < pptr()) {
+        while (error_ == 0 && at < pptr()) {
             const ssize_t written = ::write(STDOUT_FILENO, at, static_cast<std::size_t>(pptr() - at));
             if (written >= 0) {
                 at += written;
             } else if (errno != EINTR) {
-                m_error = errno;
+                error_ = errno;
             }
         }
-        setp(m_bytes, m_bytes + sizeof m_bytes);
-        return m_error == 0;
+        setp(bytes_, bytes_ + sizeof bytes_);
+        return error_ == 0;
     }
 
-    char m_bytes[64 * 1024];
-    int m_error = 0;
+    char bytes_[64 * 1024];
+    int error_ = 0;
 };
 
 // Never destroyed: std::cerr, tied to standard output, flushes it as the
@@ -66,7 +68,9 @@ bool StandardErrorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }
 
-std::vector<std::string> ProgramArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
 
 std::ostream& StandardOutput() {
     static std::ostream& stream = *new std::ostream(&StandardOutputBuffer());
@@ -101,3 +105,5 @@ bool StandardErrorWritten() {
     std::cerr.flush();
     return !std::cerr.fail() && std::ferror(stderr) == 0;
 }
+
+}  // namespace zandrel

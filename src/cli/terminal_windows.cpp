@@ -12,6 +12,8 @@
 #include "base/windows_text.h"
 #include "cli/terminal.h"
 
+namespace zandrel {
+
 namespace {
 
 bool IsConsole(HANDLE handle) {
@@ -36,10 +38,10 @@ std::size_t CompleteLength(const char* bytes, std::size_t size) {
 // a gap.
 class OutputBuffer : public std::streambuf {
 public:
-    DWORD error() const { return m_error; }
+    DWORD error() const { return error_; }
 
 protected:
-    OutputBuffer() { setp(m_bytes, m_bytes + sizeof m_bytes); }
+    OutputBuffer() { setp(bytes_, bytes_ + sizeof bytes_); }
 
     int_type overflow(int_type c) override {
         if (!Flush()) return traits_type::eof();
@@ -56,29 +58,29 @@ protected:
     virtual std::size_t Write(const char* bytes, std::size_t size) = 0;
 
     void Fail() {
-        if (m_error == 0) m_error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+        if (error_ == 0) error_ = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
     }
 
 private:
     bool Flush() {
         const auto size = static_cast<std::size_t>(pptr() - pbase());
-        const std::size_t taken = m_error == 0 ? Write(pbase(), size) : size;
-        const std::size_t rest = m_error == 0 ? size - taken : 0;
-        std::char_traits<char>::move(m_bytes, pbase() + taken, rest);
-        setp(m_bytes, m_bytes + sizeof m_bytes);
+        const std::size_t taken = error_ == 0 ? Write(pbase(), size) : size;
+        const std::size_t rest = error_ == 0 ? size - taken : 0;
+        std::char_traits<char>::move(bytes_, pbase() + taken, rest);
+        setp(bytes_, bytes_ + sizeof bytes_);
         pbump(static_cast<int>(rest));
-        return m_error == 0;
+        return error_ == 0;
     }
 
-    char m_bytes[4096];
-    DWORD m_error = 0;
+    char bytes_[4096];
+    DWORD error_ = 0;
 };
 
 // UTF-8 text to a console as UTF-16 (WriteConsoleW): the console shows it
 // right in any code page, where bytes would be read in the console's own.
 class ConsoleBuffer final : public OutputBuffer {
 public:
-    explicit ConsoleBuffer(HANDLE console) : m_console(console) {}
+    explicit ConsoleBuffer(HANDLE console) : console_(console) {}
     ~ConsoleBuffer() override { pubsync(); }
     ConsoleBuffer(const ConsoleBuffer&) = delete;
     ConsoleBuffer& operator=(const ConsoleBuffer&) = delete;
@@ -93,7 +95,7 @@ protected:
             std::size_t piece = std::min<std::size_t>(text.size() - at, kPiece);
             if (at + piece < text.size() && IS_HIGH_SURROGATE(text[at + piece - 1])) --piece;
             DWORD done = 0;
-            if (!WriteConsoleW(m_console, text.data() + at, static_cast<DWORD>(piece), &done, nullptr)) {
+            if (!WriteConsoleW(console_, text.data() + at, static_cast<DWORD>(piece), &done, nullptr)) {
                 Fail();
                 break;
             }
@@ -104,14 +106,14 @@ protected:
 
 private:
     static constexpr std::size_t kPiece = 8192;
-    HANDLE m_console;
+    HANDLE console_;
 };
 
 // Text to a file or a pipe, lines ending in CR LF as the C runtime's text
 // mode wrote them, which scripts reading the output may rely on.
 class FileBuffer final : public OutputBuffer {
 public:
-    explicit FileBuffer(HANDLE file) : m_file(file) {}
+    explicit FileBuffer(HANDLE file) : file_(file) {}
     ~FileBuffer() override { pubsync(); }
     FileBuffer(const FileBuffer&) = delete;
     FileBuffer& operator=(const FileBuffer&) = delete;
@@ -128,7 +130,7 @@ protected:
         while (at < text.size()) {
             DWORD done = 0;
             const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, zandrel::kMaxIoChunk));
-            if (!WriteFile(m_file, text.data() + at, piece, &done, nullptr)) {
+            if (!WriteFile(file_, text.data() + at, piece, &done, nullptr)) {
                 Fail();
                 break;
             }
@@ -138,7 +140,7 @@ protected:
     }
 
 private:
-    HANDLE m_file;
+    HANDLE file_;
 };
 
 // Never destroyed, as the stream over it: std::cerr, tied to standard
@@ -156,7 +158,9 @@ OutputBuffer& StandardOutputBuffer() {
 }  // namespace
 
 // A console, not merely a character device: NUL is one too.
-bool StandardErrorIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
+bool StandardErrorIsTerminal() {
+    return IsConsole(GetStdHandle(STD_ERROR_HANDLE));
+}
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
     int count = 0;
@@ -208,3 +212,5 @@ bool StandardErrorWritten() {
     err.flush();
     return !err.fail();
 }
+
+}  // namespace zandrel

@@ -6,6 +6,8 @@
 
 #include "base/utf8.h"
 
+namespace zandrel {
+
 namespace {
 
 // Characters a terminal acts on instead of showing: controls, and the
@@ -95,10 +97,17 @@ std::string JsonString(std::string_view text) {
         },
         [&out](std::string_view, char32_t codePoint) {
             switch (codePoint) {
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                default: AppendFormatted(out, "\\u%04X", static_cast<unsigned int>(codePoint));
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                default:
+                    AppendFormatted(out, "\\u%04X", static_cast<unsigned int>(codePoint));
             }
         },
         [&out](unsigned int byte) { AppendFormatted(out, "\\\\x%02X", byte); });
@@ -109,3 +118,5 @@ std::string JsonString(std::string_view text) {
 void PrintMessage(std::ostream& err, std::string_view message) {
     err << "zandrel-image: " << EscapeForTerminal(message) << '\n';
 }
+
+}  // namespace zandrel

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 // Texts read from an image, paths and the messages that embed them are
 // untrusted: a name may hold control characters, bytes of another code page
 // or characters that reorder what a terminal shows.
@@ -29,3 +31,5 @@ std::string JsonString(std::string_view text);
 
 // Writes "zandrel-image: " and `message`, escaped for a terminal, as one line.
 void PrintMessage(std::ostream& err, std::string_view message);
+
+}  // namespace zandrel

@@ -9,6 +9,8 @@
 #include "cli/info_command.h"
 #include "cli/text_escape.h"
 
+namespace zandrel {
+
 namespace {
 // More threads than this only cost memory.
 constexpr unsigned kMaxJobs = 256;
@@ -20,10 +22,9 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
     app.require_subcommand(1);
 
     CreateOptions create;
-    CLI::App* createCommand = app.add_subcommand(
-        "create", "Pack folders (walked) and files, in the order given, into an image.");
-    createCommand->add_option("-o,--output", create.imagePath, "Path of the image file to write")
-        ->required();
+    CLI::App* createCommand =
+        app.add_subcommand("create", "Pack folders (walked) and files, in the order given, into an image.");
+    createCommand->add_option("-o,--output", create.imagePath, "Path of the image file to write")->required();
     createCommand->add_option("--version-text", create.versionText,
                               "Version text a.b.c.d, stored in ./user_ver and in the header");
     createCommand
@@ -57,3 +58,5 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
     }
     return RunInfo(info, out, err);
 }
+
+}  // namespace zandrel

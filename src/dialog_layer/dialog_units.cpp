@@ -13,11 +13,17 @@ int MulDiv(int a, int b, int c) {
 
 }  // namespace
 
-int AverageLetterWidth(int widthOf52Letters) { return (widthOf52Letters / 26 + 1) / 2; }
+int AverageLetterWidth(int widthOf52Letters) {
+    return (widthOf52Letters / 26 + 1) / 2;
+}
 
-int DialogUnitsToPixelsX(int x, const DialogBaseUnits& units) { return MulDiv(x, units.baseX, 4); }
+int DialogUnitsToPixelsX(int x, const DialogBaseUnits& units) {
+    return MulDiv(x, units.baseX, 4);
+}
 
-int DialogUnitsToPixelsY(int y, const DialogBaseUnits& units) { return MulDiv(y, units.baseY, 8); }
+int DialogUnitsToPixelsY(int y, const DialogBaseUnits& units) {
+    return MulDiv(y, units.baseY, 8);
+}
 
 CRect MapDialogRect(const DialogRect& rect, const DialogBaseUnits& units) {
     // Position and size are converted one by one, as the original platform

@@ -16,7 +16,9 @@ const MessageMap* CCmdTarget::GetThisMessageMap() {
     return &map;
 }
 
-const MessageMap* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+const MessageMap* CCmdTarget::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 const MessageMapEntry* CCmdTarget::FindMessageEntry(MessageKind kind, UINT id) const {
     for (const MessageMap* map = GetMessageMap(); map != nullptr; map = map->base) {

@@ -16,8 +16,8 @@ class CCmdTarget;
 // walks from the most derived class up.
 
 enum class MessageKind {
-    Command,        // a button click, by control identifier
-    SysCommand,     // a command of the window menu
+    Command,     // a button click, by control identifier
+    SysCommand,  // a command of the window menu
     Paint,
     QueryDragIcon,
 };

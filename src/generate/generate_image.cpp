@@ -8,9 +8,7 @@
 #include "image/image_stream.h"
 #include "payload/payload_archive.h"
 
-using zandrel::Failure;
-using zandrel::FailureKind;
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -98,8 +96,7 @@ Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& 
         return ImageTooLarge(request.imagePath, image, length);
     };
     // The entry list is handed on, so it is released as soon as the payload is written.
-    if (Status written = WritePayloadArchive(payload, request.versionText, std::move(request.entries));
-        !written.ok()) {
+    if (Status written = WritePayloadArchive(payload, request.versionText, std::move(request.entries)); !written.ok()) {
         return written;
     }
     const ImageStream::Trailer trailer = image.Close();
@@ -147,3 +144,5 @@ Status GenerateImage(GenerateRequest&& request, GenerateSummary* summary) {
     }
     return Status::Ok();
 }
+
+}  // namespace zandrel

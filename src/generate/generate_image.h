@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "generate/image_output.h"
 #include "image/image_format.h"
-#include "base/status.h"
 #include "payload/pack_progress.h"
 #include "payload/source_entry.h"
 #include "payload/source_walk.h"
+
+namespace zandrel {
 
 // Collects the files to pack into `entries`, walking with `options`.
 using EntryCollector = std::function<zandrel::Status(std::vector<SourceEntry>& entries, const WalkOptions& options)>;
@@ -19,8 +21,8 @@ using EntryCollector = std::function<zandrel::Status(std::vector<SourceEntry>& e
 // Everything one image needs, as the dialog or the command line collected it.
 struct GenerateRequest {
     std::string imagePath;
-    std::string versionText;                  // stored in "./user_ver" as typed
-    std::vector<std::int32_t> versionNumbers; // four numbers, or none (the header then carries zeros)
+    std::string versionText;                   // stored in "./user_ver" as typed
+    std::vector<std::int32_t> versionNumbers;  // four numbers, or none (the header then carries zeros)
     std::vector<SourceEntry> entries;
     // When given, appends to `entries` once the run owns its temporary file,
     // so that the walk sees the folder as it is and never records that file.
@@ -64,3 +66,5 @@ zandrel::Status GenerateImage(const GenerateRequest& request, GenerateSummary* s
 // The same, consuming the request: its entry list goes on to the payload
 // writer without a copy, which counts for trees of many thousand files.
 zandrel::Status GenerateImage(GenerateRequest&& request, GenerateSummary* summary = nullptr);
+
+}  // namespace zandrel

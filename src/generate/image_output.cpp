@@ -1,8 +1,6 @@
 #include "generate/image_output.h"
 
-using zandrel::Action;
-using zandrel::FailureKind;
-using zandrel::Status;
+namespace zandrel {
 
 // No one is left to tell here: a run that fails abandons its file itself
 // and reports what that left behind (GenerateImage).
@@ -38,3 +36,5 @@ Status ImageOutput::Finish(const std::uint8_t* header, std::size_t size) {
     }
     return Seal();
 }
+
+}  // namespace zandrel

@@ -11,6 +11,8 @@
 #include "base/temporary_suffix.h"
 #include "payload/file_id.h"
 
+namespace zandrel {
+
 // Told when a run starts and stops owning its temporary file, so that a
 // program stopped by a signal can remove it.
 class TemporaryFileObserver {
@@ -101,3 +103,5 @@ private:
     std::uint32_t group_ = 0;
     std::uint64_t writebackStarted_ = 0;  // bytes handed to Written's writeback
 };
+
+}  // namespace zandrel

@@ -10,13 +10,9 @@
 #include <cstring>
 #include <filesystem>
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
-
-using zandrel::Action;
-using zandrel::ErrnoError;
-using zandrel::FailureKind;
 
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinkHops = 40;
@@ -245,3 +241,5 @@ Status ImageOutput::Abandon() {
     file_ = zandrel::FileHandle();
     return status;
 }
+
+}  // namespace zandrel

@@ -11,16 +11,9 @@
 #include "generate/image_output.h"
 #include "generate/symbolic_link_windows.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
-
-using zandrel::Action;
-using zandrel::FailureKind;
-using zandrel::Utf8FromWide;
-using zandrel::WideFromUtf8;
-using zandrel::WindowsError;
-using zandrel::WindowsHandle;
 
 // As many links as the system follows in one path.
 constexpr int kMaxLinkHops = 63;
@@ -43,8 +36,8 @@ bool SameFile(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION first;
     BY_HANDLE_FILE_INFORMATION second;
     return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
-           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
 }
 
 // Whether `path` still names the file open on `handle`.
@@ -323,7 +316,9 @@ Status ImageOutput::ExamineTarget() {
 }
 
 // Windows writes its cache back on its own; FlushFileBuffers would wait.
-void ImageOutput::Written(std::uint64_t length) { static_cast<void>(length); }
+void ImageOutput::Written(std::uint64_t length) {
+    static_cast<void>(length);
+}
 
 Status ImageOutput::Seal() {
     // A full disk may show only when the data leaves the cache.
@@ -354,3 +349,5 @@ Status ImageOutput::Abandon() {
     file_ = zandrel::FileHandle();
     return status;
 }
+
+}  // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 namespace {
 
 // REPARSE_DATA_BUFFER for IO_REPARSE_TAG_SYMLINK, little-endian: the tag,
@@ -24,7 +26,9 @@ std::uint32_t Load(const std::vector<unsigned char>& data, std::size_t offset, s
     return value;
 }
 
-bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 }  // namespace
 
@@ -52,3 +56,5 @@ std::optional<std::wstring> SymbolicLinkTarget(const std::vector<unsigned char>&
     if (StartsWith(name, L"\\??\\")) return name.substr(4);
     return name;
 }
+
+}  // namespace zandrel

@@ -6,8 +6,12 @@
 
 #include "base/io_chunk.h"
 
+namespace zandrel {
+
 // zlib's: the same polynomial and conditioning, many bytes per step.
-std::uint32_t Crc32(const void* data, std::uint32_t length) { return Crc32Continue(0, data, length); }
+std::uint32_t Crc32(const void* data, std::uint32_t length) {
+    return Crc32Continue(0, data, length);
+}
 
 std::uint32_t Crc32Continue(std::uint32_t previous, const void* data, std::size_t length) {
     const auto* bytes = static_cast<const Bytef*>(data);
@@ -20,3 +24,5 @@ std::uint32_t Crc32Continue(std::uint32_t previous, const void* data, std::size_
     }
     return static_cast<std::uint32_t>(crc);
 }
+
+}  // namespace zandrel

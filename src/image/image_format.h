@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zandrel {
+
 // Layout of an image file: header, payload, trailer.
 // Every multi-byte header field is big-endian except the magic, which is
 // stored least significant byte first at offset 0 and again as the trailer.
@@ -46,3 +48,5 @@ struct ImageInfo {
     std::int32_t version[kVersionCount];
     char payloadPath[kPayloadPathSize];
 };
+
+}  // namespace zandrel

@@ -5,6 +5,8 @@
 #include "image/crc32.h"
 #include "image/image_writer.h"
 
+namespace zandrel {
+
 ImageStream::ImageStream(std::int64_t maxImageLength)
     : maxPayloadLength_(std::clamp<std::int64_t>(maxImageLength, kImageOverhead, kMaxImageLength) -
                         static_cast<std::int64_t>(kImageOverhead)) {}
@@ -28,3 +30,5 @@ ImageStream::Header ImageStream::MakeHeader(const std::int32_t (&version)[kVersi
     FillImageHeader(header.data(), version, static_cast<std::uint32_t>(payloadLength_), crc_);
     return header;
 }
+
+}  // namespace zandrel

@@ -6,6 +6,8 @@
 
 #include "image/image_format.h"
 
+namespace zandrel {
+
 // An image built front to back as its payload goes out: the payload is
 // counted and checksummed on its way, never held, and the trailer and the
 // header that close it come from those figures. Over the same payload the
@@ -39,3 +41,5 @@ private:
     std::int64_t payloadLength_ = 0;
     std::uint32_t crc_ = 0;
 };
+
+}  // namespace zandrel

@@ -9,6 +9,8 @@
 #include "base/file_handle.h"
 #include "image/crc32.h"
 
+namespace zandrel {
+
 namespace {
 
 struct FileCloser {
@@ -82,7 +84,9 @@ void FillImageHeader(std::uint8_t* header, const std::int32_t (&version)[kVersio
     StoreBigEndian32(header + kHeaderCrcOffset, Crc32(header, kImageHeaderSize));
 }
 
-void FillImageTrailer(std::uint8_t* trailer) { StoreLittleEndian32(trailer, kImageMagic); }
+void FillImageTrailer(std::uint8_t* trailer) {
+    StoreLittleEndian32(trailer, kImageMagic);
+}
 
 std::int32_t ImageBufferSize(const char* path, std::string* error) {
     PayloadFile file = OpenPayload(path, error);
@@ -96,13 +100,11 @@ std::int32_t ImageBufferSize(const char* path, std::string* error) {
     return static_cast<std::int32_t>(payloadLength + static_cast<std::int64_t>(kImageOverhead));
 }
 
-std::int32_t BuildImage(const ImageInfo& info, std::uint8_t* buffer, std::size_t bufferSize,
-                        std::string* error) {
+std::int32_t BuildImage(const ImageInfo& info, std::uint8_t* buffer, std::size_t bufferSize, std::string* error) {
     // A path without its terminating zero would be read past its field.
     if (std::memchr(info.payloadPath, '\0', sizeof info.payloadPath) == nullptr) {
         if (error != nullptr) {
-            *error = "payload path is longer than " + std::to_string(kPayloadPathSize - 1) +
-                     " bytes";
+            *error = "payload path is longer than " + std::to_string(kPayloadPathSize - 1) + " bytes";
         }
         return -1;
     }
@@ -113,8 +115,7 @@ std::int32_t BuildImage(const ImageInfo& info, std::uint8_t* buffer, std::size_t
         return -1;
     }
     if (bufferSize < kImageOverhead) {
-        SetError(error, path,
-                 "image buffer of " + std::to_string(bufferSize) + " bytes is too small for any image");
+        SetError(error, path, "image buffer of " + std::to_string(bufferSize) + " bytes is too small for any image");
         return -1;
     }
 
@@ -162,3 +163,5 @@ std::int32_t BuildImage(const ImageInfo& info, std::uint8_t* buffer, std::size_t
 
     return static_cast<std::int32_t>(imageLength);
 }
+
+}  // namespace zandrel

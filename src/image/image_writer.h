@@ -6,6 +6,8 @@
 
 #include "image/image_format.h"
 
+namespace zandrel {
+
 // Fills the kImageHeaderSize bytes at `header` for a payload of
 // `payloadLength` bytes whose payload and trailer together have the CRC-32
 // `dataCrc`: every field, and the header CRC last, over the header with its
@@ -29,3 +31,5 @@ std::int32_t ImageBufferSize(const char* path, std::string* error = nullptr);
 // failure the buffer holds no image a caller could mistake for a good one.
 std::int32_t BuildImage(const ImageInfo& info, std::uint8_t* buffer, std::size_t bufferSize,
                         std::string* error = nullptr);
+
+}  // namespace zandrel

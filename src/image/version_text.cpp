@@ -5,8 +5,9 @@
 
 #include "image/image_format.h"
 
-void SplitString(const std::string& text, const std::string& delimiters,
-                 std::vector<std::string>& parts) {
+namespace zandrel {
+
+void SplitString(const std::string& text, const std::string& delimiters, std::vector<std::string>& parts) {
     std::string::size_type start = 0;
     std::string::size_type found = text.find_first_of(delimiters, start);
     while (found != std::string::npos) {
@@ -24,7 +25,9 @@ bool IsAtoiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool IsPlainDecimal(const std::string& part) {
     const std::string::size_type first = !part.empty() && (part[0] == '+' || part[0] == '-') ? 1 : 0;
@@ -141,3 +144,5 @@ std::string VersionNumbersText(const std::int32_t (&version)[kVersionCount]) {
     }
     return text;
 }
+
+}  // namespace zandrel

@@ -6,10 +6,11 @@
 
 #include "image/image_format.h"
 
+namespace zandrel {
+
 // Appends the parts of `text` cut at any byte of `delimiters` to `parts`:
 // k delimiters give k + 1 parts, empty ones included.
-void SplitString(const std::string& text, const std::string& delimiters,
-                 std::vector<std::string>& parts);
+void SplitString(const std::string& text, const std::string& delimiters, std::vector<std::string>& parts);
 
 // atoi as the original platform's C library does it: leading white space,
 // optional sign, digits up to the first non-digit; saturates at the limits
@@ -33,3 +34,5 @@ std::vector<std::string> VersionTextProblems(const std::string& text);
 
 // The four numbers as a.b.c.d.
 std::string VersionNumbersText(const std::int32_t (&version)[kVersionCount]);
+
+}  // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <archive.h>
 
+namespace zandrel {
+
 std::string ArchiveErrorText(struct archive* archive) {
     const char* message = archive_error_string(archive);
     return message != nullptr ? message : "unknown libarchive error";
@@ -14,3 +16,5 @@ zandrel::SystemError ArchiveError(struct archive* archive) {
     return zandrel::SystemError(zandrel::ErrorSource::Errno, static_cast<std::uint32_t>(error),
                                 ArchiveErrorText(archive));
 }
+
+}  // namespace zandrel

@@ -7,6 +7,7 @@
 #include "base/status.h"
 #include "payload/file_id.h"
 
+namespace zandrel {
 
 // What the walk does with one entry of a folder.
 enum class ListedKind {
@@ -16,7 +17,7 @@ enum class ListedKind {
 };
 
 struct ListedEntry {
-    std::string name;  // the entry's own name, without any folder part
+    std::string name;         // the entry's own name, without any folder part
     std::uint64_t inode = 0;  // of what the entry names, links followed; 0 where the listing gives none
     ListedKind kind = ListedKind::File;
 };
@@ -49,3 +50,5 @@ private:
     std::string folderPath_;
     FileId id_;
 };
+
+}  // namespace zandrel

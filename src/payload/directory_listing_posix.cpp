@@ -9,7 +9,7 @@
 
 #include "base/text.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -62,28 +62,30 @@ Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
         entry.name = found->d_name;
         entry.inode = static_cast<std::uint64_t>(found->d_ino);
         switch (found->d_type) {
-        case DT_REG:
-            entry.kind = ListedKind::File;
-            break;
-        case DT_DIR:
-            entry.kind = ListedKind::Folder;
-            break;
-        case DT_LNK:
-        case DT_UNKNOWN: {
-            // A link counts as its target. One that cannot be followed stays a
-            // file: the archive writer then fails on it, naming it.
-            struct stat st;
-            const bool followed = fstatat(dirfd(handle_->dir), found->d_name, &st, 0) == 0;
-            entry.kind = followed ? KindOfMode(st.st_mode) : ListedKind::File;
-            entry.inode = followed ? static_cast<std::uint64_t>(st.st_ino) : 0;
-            break;
-        }
-        default:
-            // FIFO, socket, device: reading one would hang or never end.
-            entry.kind = ListedKind::Skipped;
-            break;
+            case DT_REG:
+                entry.kind = ListedKind::File;
+                break;
+            case DT_DIR:
+                entry.kind = ListedKind::Folder;
+                break;
+            case DT_LNK:
+            case DT_UNKNOWN: {
+                // A link counts as its target. One that cannot be followed stays a
+                // file: the archive writer then fails on it, naming it.
+                struct stat st;
+                const bool followed = fstatat(dirfd(handle_->dir), found->d_name, &st, 0) == 0;
+                entry.kind = followed ? KindOfMode(st.st_mode) : ListedKind::File;
+                entry.inode = followed ? static_cast<std::uint64_t>(st.st_ino) : 0;
+                break;
+            }
+            default:
+                // FIFO, socket, device: reading one would hang or never end.
+                entry.kind = ListedKind::Skipped;
+                break;
         }
         done = false;
         return Status::Ok();
     }
 }
+
+}  // namespace zandrel

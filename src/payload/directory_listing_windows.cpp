@@ -12,7 +12,7 @@
 #include "base/windows_path.h"
 #include "base/windows_text.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -106,3 +106,5 @@ Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
         return Status::Ok();
     }
 }
+
+}  // namespace zandrel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 constexpr char kSeparator = '/';
@@ -101,3 +103,5 @@ std::optional<EntryPathIndex::Clash> EntryPathIndex::Add(std::string_view name, 
     }
     return clash;
 }
+
+}  // namespace zandrel

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace zandrel {
+
 // Where the entries of a payload land when it is unpacked. The writer and the
 // reader judge names by these rules alone.
 
@@ -54,3 +56,5 @@ private:
     std::unordered_map<std::string_view, std::size_t> folders_;  // path -> the first entry that needs that folder
     std::deque<std::string> built_;  // the paths that are not their names; a deque keeps them in place
 };
+
+}  // namespace zandrel

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace zandrel {
+
 // Identity of a file or folder on disk, the same whichever path or link reached it.
 struct FileId {
     std::uint64_t device = 0;
@@ -16,3 +18,5 @@ struct FileId {
 std::optional<FileId> FileIdOfPath(const std::string& path);
 // The identity of the file open on `descriptor`; none when it cannot be examined.
 std::optional<FileId> FileIdOfDescriptor(int descriptor);
+
+}  // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+namespace zandrel {
+
 namespace {
 
 FileId IdOf(const struct stat& st) {
@@ -21,3 +23,5 @@ std::optional<FileId> FileIdOfDescriptor(int descriptor) {
     if (::fstat(descriptor, &st) != 0) return std::nullopt;
     return IdOf(st);
 }
+
+}  // namespace zandrel

@@ -7,6 +7,8 @@
 #include "base/windows_handle.h"
 #include "base/windows_path.h"
 
+namespace zandrel {
+
 namespace {
 
 std::optional<FileId> IdOfHandle(HANDLE handle) {
@@ -40,3 +42,5 @@ std::optional<FileId> FileIdOfDescriptor(int descriptor) {
     if (handle == -1) return std::nullopt;
     return IdOfHandle(reinterpret_cast<HANDLE>(handle));
 }
+
+}  // namespace zandrel

@@ -8,6 +8,8 @@
 
 #include "base/byte_order.h"
 
+namespace zandrel {
+
 namespace {
 
 // RFC 1952 member layout.
@@ -124,16 +126,16 @@ GzipMember ReadGzipMember(const std::uint8_t* data, std::size_t size, std::uint6
         member.computedCrc = static_cast<std::uint32_t>(crc);
         if (member.unpackedBytes > maxUnpackedBytes) {
             member.end = GzipMemberEnd::TooLarge;
-            member.problem = "the gzip stream unpacks to more than " + std::to_string(maxUnpackedBytes) +
-                             " bytes before its end";
+            member.problem =
+                "the gzip stream unpacks to more than " + std::to_string(maxUnpackedBytes) + " bytes before its end";
             return member;
         }
         if (result == Z_STREAM_END) {
             break;
         }
         // With room for output, no progress means the input ran out.
-        if (result == Z_BUF_ERROR || (result == Z_OK && stream.avail_in == 0 && input == inputEnd &&
-                                      stream.avail_out != 0)) {
+        if (result == Z_BUF_ERROR ||
+            (result == Z_OK && stream.avail_in == 0 && input == inputEnd && stream.avail_out != 0)) {
             member.problem = "the gzip stream ends within its deflate data, before its trailer";
             return member;
         }
@@ -159,3 +161,5 @@ GzipMember ReadGzipMember(const std::uint8_t* data, std::size_t size, std::uint6
     member.bytesAfter = left - kTrailerSize;
     return member;
 }
+
+}  // namespace zandrel

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 // The archive reader neither checks a gzip trailer's CRC-32 and length nor
 // looks past the trailer, so the payload's gzip member is read on its own.
 
@@ -35,3 +37,5 @@ struct GzipMember {
 // away what it unpacks. Stops once more than `maxUnpackedBytes` are unpacked,
 // so no input makes it run without end; it allocates a fixed amount.
 GzipMember ReadGzipMember(const std::uint8_t* data, std::size_t size, std::uint64_t maxUnpackedBytes);
+
+}  // namespace zandrel

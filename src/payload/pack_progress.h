@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 // Follows a run while it packs its files, and may stop it. The calls come
 // on the thread that packs, so an implementation that another thread reads
 // must be thread-safe; they come once per chunk read, never per byte, and
@@ -20,3 +22,5 @@ public:
     // Status::Cancelled(), and leaves what a failed run leaves.
     virtual bool StopRequested() = 0;
 };
+
+}  // namespace zandrel

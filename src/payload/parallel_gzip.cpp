@@ -16,7 +16,7 @@
 
 #include "base/byte_order.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -65,8 +65,8 @@ struct Block {
 class Deflater {
 public:
     Deflater() {
-        init_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -kWindowBits, kMemoryLevel,
-                             Z_DEFAULT_STRATEGY);
+        init_ =
+            deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY);
     }
     ~Deflater() {
         if (init_ == Z_OK) deflateEnd(&stream_);
@@ -257,8 +257,7 @@ private:
             blockDone_.wait(lock, [&block] { return block.done; });
         }
         if (!block.status.ok()) return Fail(block.status);
-        crc_ = static_cast<std::uint32_t>(
-            crc32_combine(crc_, block.crc, static_cast<z_off_t>(block.dataLength)));
+        crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, block.crc, static_cast<z_off_t>(block.dataLength)));
         length_ += block.dataLength;
         if (Status put = Put(block.output.data(), block.outputLength); !put.ok()) return put;
         spare_.push_back(std::move(inFlight_.front()));
@@ -330,4 +329,8 @@ Status ParallelGzip::Write(const void* data, std::size_t length) {
     return pipeline_->Write(static_cast<const std::uint8_t*>(data), length);
 }
 
-Status ParallelGzip::Finish() { return pipeline_->Finish(); }
+Status ParallelGzip::Finish() {
+    return pipeline_->Finish();
+}
+
+}  // namespace zandrel

@@ -7,6 +7,8 @@
 
 #include "base/status.h"
 
+namespace zandrel {
+
 // Takes the compressed stream, in order; a failure ends the compression.
 using GzipOutput = std::function<zandrel::Status(const std::uint8_t* data, std::size_t length)>;
 
@@ -45,3 +47,5 @@ private:
     class Pipeline;
     std::unique_ptr<Pipeline> pipeline_;
 };
+
+}  // namespace zandrel

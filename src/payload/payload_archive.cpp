@@ -19,13 +19,9 @@
 #include "payload/payload_format.h"
 #include "payload/source_file.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
-
-using zandrel::Action;
-using zandrel::Failure;
-using zandrel::FailureKind;
 
 constexpr int kEntryPermissions = 0644;
 // Source files are streamed through one buffer of this size; none is ever held whole.
@@ -43,8 +39,9 @@ using EntryPtr = std::unique_ptr<archive_entry, EntryFree>;
 // not on the source being packed when it happened.
 struct OutputSink {
     explicit OutputSink(const PayloadOutput& output)
-        : output(output), gzip([this](const std::uint8_t* data, std::size_t length) { return Put(data, length); },
-                               GzipSettings{output.jobs}) {}
+        : output(output),
+          gzip([this](const std::uint8_t* data, std::size_t length) { return Put(data, length); },
+               GzipSettings{output.jobs}) {}
 
     Status Put(const std::uint8_t* data, std::size_t length) const {
         if (output.beforeWrite) {
@@ -306,8 +303,7 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
         return Failure::System(FailureKind::WriteTemporary, Action::SetUpArchive, output.path,
                                ArchiveErrorText(archive.get()));
     }
-    if (archive_write_open2(archive.get(), &sink, nullptr, WriteToOutput, nullptr, nullptr) !=
-        ARCHIVE_OK) {
+    if (archive_write_open2(archive.get(), &sink, nullptr, WriteToOutput, nullptr, nullptr) != ARCHIVE_OK) {
         return writer.StepFailure({Action::StartArchive});
     }
 
@@ -327,8 +323,7 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
     return Status::Ok();
 }
 
-Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
-                           std::vector<SourceEntry> entries) {
+Status WritePayloadArchive(const char* tempPath, const std::string& versionText, std::vector<SourceEntry> entries) {
     if (tempPath == nullptr || *tempPath == '\0') return Failure::NoArchivePath();
     zandrel::FileHandle file;
     if (Status created =
@@ -339,3 +334,5 @@ Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
     if (Status closed = file.Close(tempPath); closed.failed() && written.ok()) return closed;
     return written;
 }
+
+}  // namespace zandrel

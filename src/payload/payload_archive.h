@@ -10,6 +10,8 @@
 #include "payload/pack_progress.h"
 #include "payload/source_entry.h"
 
+namespace zandrel {
+
 // Where the payload archive goes: a file open for writing, and its path for messages.
 struct PayloadOutput {
     int descriptor = -1;
@@ -37,11 +39,13 @@ struct PayloadOutput {
 // record must name a regular file, and never the archive file itself. A
 // stop asked for through `output.progress` ends it with Status::Cancelled().
 zandrel::Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
-                           std::vector<SourceEntry> entries);
+                                    std::vector<SourceEntry> entries);
 // The same into a file the caller holds open (and closes); it is written
 // from its current position on.
 zandrel::Status WritePayloadArchive(const PayloadOutput& output, const std::string& versionText,
-                           std::vector<SourceEntry> entries);
+                                    std::vector<SourceEntry> entries);
 
 // Fails, saying why, when `versionText` is longer than "./user_ver" may be.
 zandrel::Status CheckVersionTextLength(const std::string& versionText);
+
+}  // namespace zandrel

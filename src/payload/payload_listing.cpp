@@ -11,9 +11,9 @@
 #include "payload/archive_error.h"
 #include "payload/entry_path.h"
 
-namespace {
+namespace zandrel {
 
-using zandrel::Quoted;
+namespace {
 
 // Input is handed to libarchive in slices of this size, so the bound on
 // unpacked bytes is checked at least once per slice even while libarchive
@@ -117,13 +117,11 @@ private:
         const std::size_t nameLength = std::char_traits<char>::length(name);
         if (nameLength > limits_.maxNameLength) {
             return Stop("entry " + std::to_string(listing_.entries.size() + 1) + " has a name of " +
-                        std::to_string(nameLength) + " bytes, more than " +
-                        std::to_string(limits_.maxNameLength));
+                        std::to_string(nameLength) + " bytes, more than " + std::to_string(limits_.maxNameLength));
         }
         nameBytes_ += nameLength;
         if (nameBytes_ > limits_.maxNameBytes) {
-            return Stop("the names of the entries take more than " +
-                        std::to_string(limits_.maxNameBytes) + " bytes");
+            return Stop("the names of the entries take more than " + std::to_string(limits_.maxNameBytes) + " bytes");
         }
 
         PayloadEntryInfo info;
@@ -140,8 +138,8 @@ private:
         if (info.type != PayloadEntryType::File && listing_.entriesProblem.empty()) {
             listing_.entriesProblem = "entry " + Quoted(info.name) + " is not a regular file";
         }
-        readingVersion_ = listing_.entries.empty() && info.type == PayloadEntryType::File &&
-                          info.name == kVersionEntryName;
+        readingVersion_ =
+            listing_.entries.empty() && info.type == PayloadEntryType::File && info.name == kVersionEntryName;
         listing_.versionEntryFirst = listing_.versionEntryFirst || readingVersion_;
         listing_.entries.push_back(std::move(info));
         return true;
@@ -252,3 +250,5 @@ PayloadListing ListPayload(const std::uint8_t* data, std::size_t size, const Pay
     }
     return listing;
 }
+
+}  // namespace zandrel

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "payload/payload_format.h"
 #include "payload/gzip_member.h"
+#include "payload/payload_format.h"
+
+namespace zandrel {
 
 enum class PayloadEntryType { File, Directory, Other };
 
@@ -19,16 +21,16 @@ struct PayloadEntryInfo {
 
 // One finding about the payload. Each names what is wrong.
 struct PayloadListing {
-    bool gzip = false;           // compressed with gzip and nothing else
-    bool ustar = false;          // every entry header is POSIX ustar
+    bool gzip = false;   // compressed with gzip and nothing else
+    bool ustar = false;  // every entry header is POSIX ustar
     bool versionEntryFirst = false;
     bool allRegularFiles = false;
-    bool complete = false;       // read to its end without error and within the limits
+    bool complete = false;  // read to its end without error and within the limits
 
     std::string compressionProblem;  // why gzip is false
     std::string formatProblem;       // why ustar is false
-    std::string entriesProblem;  // why allRegularFiles is false
-    std::string readProblem;     // why complete is false
+    std::string entriesProblem;      // why allRegularFiles is false
+    std::string readProblem;         // why complete is false
 
     // "./user_ver" content when it is the first entry; at most
     // maxVersionTextLength bytes of it.
@@ -48,5 +50,6 @@ struct PayloadListing {
 
 // Lists the gzip ustar archive held in `data`. Never fails outright: every
 // problem, a hostile or truncated input included, ends up in the listing.
-PayloadListing ListPayload(const std::uint8_t* data, std::size_t size,
-                           const PayloadLimits& limits = kPayloadLimits);
+PayloadListing ListPayload(const std::uint8_t* data, std::size_t size, const PayloadLimits& limits = kPayloadLimits);
+
+}  // namespace zandrel

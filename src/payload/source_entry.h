@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 // Kind of one source-list item. Any value other than Directory counts as File.
 enum class SourceKind : std::int32_t {
     Directory = 0,
@@ -21,3 +23,5 @@ struct SourceEntry {
     std::string archiveName;  // its name in the archive, "/"-separated, no leading "./"
     SourceKind kind;
 };
+
+}  // namespace zandrel

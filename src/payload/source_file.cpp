@@ -1,6 +1,6 @@
 #include "payload/source_file.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 Status SourceFile::Opened() {
     // Also when the file was swapped for something else after its size was taken.
@@ -26,3 +26,5 @@ Status SourceFile::CheckUnchanged() const {
     if (now.changed != opened_.changed) return zandrel::Failure::FileChanged(path_, zandrel::ChangedMark::ChangeTime);
     return Status::Ok();
 }
+
+}  // namespace zandrel

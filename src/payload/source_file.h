@@ -9,6 +9,8 @@
 #include "base/status.h"
 #include "payload/file_id.h"
 
+namespace zandrel {
+
 // Size of a source file, following symbolic links. Fails, naming the file,
 // when it cannot be sized or is no regular file: a FIFO would hang the first
 // read and a device would never end.
@@ -52,3 +54,5 @@ private:
     zandrel::FileHandle::Facts opened_;
     std::optional<FileId> id_;
 };
+
+}  // namespace zandrel

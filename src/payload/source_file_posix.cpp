@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -48,3 +48,5 @@ Status SourceFile::Open(const std::string& path) {
     if (Status opened = zandrel::FileHandle::OpenForReading(path, file_); !opened.ok()) return opened;
     return Opened();
 }
+
+}  // namespace zandrel

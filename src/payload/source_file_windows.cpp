@@ -10,10 +10,7 @@
 #include "base/windows_handle.h"
 #include "base/windows_path.h"
 
-using zandrel::Action;
-using zandrel::FailureKind;
-using zandrel::Status;
-using zandrel::WindowsHandle;
+namespace zandrel {
 
 // Files are reached by their extended-length paths (base/windows_path.h):
 // no path is too long, and a name ending in a dot or a space is read, not
@@ -105,3 +102,5 @@ Status SourceFile::Open(const std::string& path) {
     }
     return Opened();
 }
+
+}  // namespace zandrel

@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "payload/directory_listing.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -102,8 +102,8 @@ std::string BaseName(const std::string& path) {
     return path.substr(separator + 1);
 }
 
-Status ExpandDirectory(const std::string& folderPath, const std::string& prefix,
-                       std::vector<SourceEntry>& entries, const WalkOptions& options) {
+Status ExpandDirectory(const std::string& folderPath, const std::string& prefix, std::vector<SourceEntry>& entries,
+                       const WalkOptions& options) {
     if (folderPath.empty()) return Status::Ok();
     return Walk(entries, options).Folder(folderPath, prefix);
 }
@@ -132,3 +132,5 @@ Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<Sou
     }
     return Status::Ok();
 }
+
+}  // namespace zandrel

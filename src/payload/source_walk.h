@@ -10,6 +10,8 @@
 #include "payload/payload_format.h"
 #include "payload/source_entry.h"
 
+namespace zandrel {
+
 // How often a walk enters folders it has entered before, at most: a shared
 // folder of 1,000 folders linked from ten places fits, and a graph whose
 // paths multiply stops within a minute even where entering a folder takes
@@ -48,7 +50,7 @@ std::string BaseName(const std::string& path);
 // often than options.maxRepeatedFolderVisits; the records appended before
 // that stay in `entries`.
 zandrel::Status ExpandDirectory(const std::string& folderPath, const std::string& prefix,
-                       std::vector<SourceEntry>& entries, const WalkOptions& options = {});
+                                std::vector<SourceEntry>& entries, const WalkOptions& options = {});
 
 // Appends the records for every item of the source list, in list order:
 // a file item becomes one record, a folder item is walked. Items are not
@@ -59,4 +61,6 @@ zandrel::Status ExpandDirectory(const std::string& folderPath, const std::string
 // options.maxRepeatedFolderVisits, and at a file item that is
 // options.imageFile (FailureKind::ImageIsSource, naming the item).
 zandrel::Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<SourceEntry>& entries,
-                           const WalkOptions& options = {});
+                                    const WalkOptions& options = {});
+
+}  // namespace zandrel

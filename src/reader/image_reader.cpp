@@ -14,13 +14,9 @@
 #include "image/version_text.h"
 #include "payload/entry_path.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
-
-using zandrel::Hex32;
-using zandrel::Octal;
-using zandrel::Quoted;
 
 constexpr auto kMaxImageBytes = static_cast<std::uint64_t>(kMaxImageLength);
 
@@ -91,8 +87,7 @@ class Inspector {
 public:
     // `data` holds `available` bytes of a file `fileLength` bytes long: all
     // of it, or only its header when the file is too long to be an image.
-    Inspector(const std::uint8_t* data, std::size_t available, std::uint64_t fileLength,
-              const PayloadLimits& limits)
+    Inspector(const std::uint8_t* data, std::size_t available, std::uint64_t fileLength, const PayloadLimits& limits)
         : data_(data), available_(available), limits_(limits) {
         report_.fileLength = fileLength;
     }
@@ -102,12 +97,12 @@ public:
         const bool lengthOk = length >= kImageOverhead && length <= kMaxImageBytes;
         if (length < kImageOverhead) {
             Add(kCheckLength, false,
-                std::to_string(length) + " bytes, shorter than header and trailer (" +
-                    std::to_string(kImageOverhead) + " bytes)");
+                std::to_string(length) + " bytes, shorter than header and trailer (" + std::to_string(kImageOverhead) +
+                    " bytes)");
         } else if (length > kMaxImageBytes) {
             Add(kCheckLength, false,
-                std::to_string(length) + " bytes, longer than an image can be (" +
-                    std::to_string(kMaxImageBytes) + " bytes)");
+                std::to_string(length) + " bytes, longer than an image can be (" + std::to_string(kMaxImageBytes) +
+                    " bytes)");
         } else {
             Add(kCheckLength, true, std::to_string(length) + " bytes");
         }
@@ -116,8 +111,8 @@ public:
         if (headerPresent) {
             CheckHeader();
         } else {
-            for (std::string_view name : {kCheckMagic, kCheckMarker, kCheckReserved, kCheckPayloadLength,
-                                          kCheckDataLength, kCheckHeaderCrc}) {
+            for (std::string_view name :
+                 {kCheckMagic, kCheckMarker, kCheckReserved, kCheckPayloadLength, kCheckDataLength, kCheckHeaderCrc}) {
                 Skip(name, "the file ends before the header does");
             }
         }
@@ -162,12 +157,11 @@ private:
         }
 
         const std::uint64_t fileHolds = report_.fileLength >= kImageOverhead ? report_.fileLength - kImageOverhead : 0;
-        const bool payloadLengthOk =
-            report_.fileLength >= kImageOverhead && report_.payloadLength == fileHolds;
+        const bool payloadLengthOk = report_.fileLength >= kImageOverhead && report_.payloadLength == fileHolds;
         Add(kCheckPayloadLength, payloadLengthOk,
             payloadLengthOk ? std::to_string(report_.payloadLength) + " bytes"
-                            : "header says " + std::to_string(report_.payloadLength) +
-                                  " bytes, the file holds " + std::to_string(fileHolds));
+                            : "header says " + std::to_string(report_.payloadLength) + " bytes, the file holds " +
+                                  std::to_string(fileHolds));
 
         const std::uint64_t expectedDataLength = std::uint64_t{report_.payloadLength} + kImageTrailerSize;
         const bool dataLengthOk = report_.dataLength == expectedDataLength;
@@ -210,8 +204,7 @@ private:
         const std::size_t dataLength = length - kImageHeaderSize;
         const std::uint32_t computed = Crc32(data_ + kImageHeaderSize, static_cast<std::uint32_t>(dataLength));
         CheckCrc(kCheckDataCrc, report_.dataCrc, computed,
-                 " over the " + std::to_string(dataLength) + " bytes from offset " +
-                     std::to_string(kImageHeaderSize));
+                 " over the " + std::to_string(dataLength) + " bytes from offset " + std::to_string(kImageHeaderSize));
 
         report_.payload = ListPayload(data_ + kImageHeaderSize, dataLength - kImageTrailerSize, limits_);
         report_.payloadListed = true;
@@ -299,8 +292,7 @@ private:
             member.bytesAfter == 0
                 ? "none after the gzip stream"
                 : std::to_string(member.bytesAfter) + (member.bytesAfter == 1 ? " byte" : " bytes") +
-                      " after the gzip stream, which ends at payload offset " +
-                      std::to_string(member.memberBytes));
+                      " after the gzip stream, which ends at payload offset " + std::to_string(member.memberBytes));
     }
 
     void CheckEntryModes() {
@@ -344,14 +336,14 @@ private:
         };
         failure(parent, "name with a \"..\" component", "names with a \"..\" component");
         failure(empty, "empty name", "empty names");
-        failure(folder, "name of a folder itself, not of a file in it", "names of a folder itself, not of a file in it");
+        failure(folder, "name of a folder itself, not of a file in it",
+                "names of a folder itself, not of a file in it");
         const std::string absoluteText = absolute.Text("absolute name", "absolute names");
         if (!failed.empty()) {
             Add(kCheckEntryNames, false, failed + (absolute.empty() ? "" : "; " + absoluteText));
         } else if (!absolute.empty()) {
             // The payload writer makes these when the folder "/" itself is packed.
-            AddVerdict(kCheckEntryNames, CheckVerdict::Warning,
-                       absoluteText + " (as packing the folder \"/\" gives)");
+            AddVerdict(kCheckEntryNames, CheckVerdict::Warning, absoluteText + " (as packing the folder \"/\" gives)");
         } else {
             Add(kCheckEntryNames, true, "all relative, none with a \"..\" component");
         }
@@ -389,9 +381,9 @@ private:
             Skip(kCheckVersionKept, "no \"./user_ver\" first");
         } else {
             Add(kCheckVersionKept, onVersion.empty(),
-                onVersion.empty() ? "no other entry unpacks onto \"./user_ver\""
-                                  : onVersion.Text("entry unpacks onto \"./user_ver\"",
-                                                   "entries unpack onto \"./user_ver\""));
+                onVersion.empty()
+                    ? "no other entry unpacks onto \"./user_ver\""
+                    : onVersion.Text("entry unpacks onto \"./user_ver\"", "entries unpack onto \"./user_ver\""));
         }
     }
 
@@ -416,12 +408,13 @@ private:
         const std::uint64_t after = member.unpackedBytes - payload.entriesEnd;
         const std::string atOffset = " at tar offset " + std::to_string(payload.entriesEnd);
         if (after == 0) {
-            Add(kCheckArchiveEnd, false, "the tar stream ends after its last entry" + atOffset +
-                                             ", without the two zero blocks that end an archive");
+            Add(kCheckArchiveEnd, false,
+                "the tar stream ends after its last entry" + atOffset +
+                    ", without the two zero blocks that end an archive");
         } else if (after < kEndBlocks) {
             Add(kCheckArchiveEnd, false,
-                "only " + std::to_string(after) + " bytes follow the last entry" + atOffset + ", where two zero blocks (" +
-                    std::to_string(kEndBlocks) + " bytes) end an archive");
+                "only " + std::to_string(after) + " bytes follow the last entry" + atOffset +
+                    ", where two zero blocks (" + std::to_string(kEndBlocks) + " bytes) end an archive");
         } else if (after > kEndBlocks) {
             Add(kCheckArchiveEnd, false,
                 std::to_string(after - kEndBlocks) + " bytes follow the two blocks that end the archive" +
@@ -441,15 +434,14 @@ private:
 
     void CheckCrc(std::string_view name, std::uint32_t stored, std::uint32_t computed, const std::string& over) {
         Add(name, stored == computed,
-            stored == computed ? Hex32(stored)
-                               : "stored " + Hex32(stored) + ", computed " + Hex32(computed) + over);
+            stored == computed ? Hex32(stored) : "stored " + Hex32(stored) + ", computed " + Hex32(computed) + over);
     }
 
     void SkipPayload(const std::string& why) {
-        for (std::string_view name : {kCheckCompression, kCheckGzipTrailer, kCheckTrailingBytes, kCheckFormat,
-                                      kCheckVersionEntry, kCheckEntryTypes, kCheckEntryModes, kCheckEntryNames,
-                                      kCheckUniqueNames, kCheckVersionKept, kCheckEntries, kCheckArchiveEnd,
-                                      kCheckVersionNumbers}) {
+        for (std::string_view name :
+             {kCheckCompression, kCheckGzipTrailer, kCheckTrailingBytes, kCheckFormat, kCheckVersionEntry,
+              kCheckEntryTypes, kCheckEntryModes, kCheckEntryNames, kCheckUniqueNames, kCheckVersionKept, kCheckEntries,
+              kCheckArchiveEnd, kCheckVersionNumbers}) {
             Skip(name, why);
         }
     }
@@ -487,14 +479,14 @@ Status ReadFully(zandrel::FileHandle& file, std::uint8_t* buffer, std::size_t co
 }  // namespace
 
 bool ImageReport::sound() const {
-    return !checks.empty() &&
-           std::all_of(checks.begin(), checks.end(), [](const ImageCheck& c) {
-               return c.verdict == CheckVerdict::Passed || c.verdict == CheckVerdict::Warning;
-           });
+    return !checks.empty() && std::all_of(checks.begin(), checks.end(), [](const ImageCheck& c) {
+        return c.verdict == CheckVerdict::Passed || c.verdict == CheckVerdict::Warning;
+    });
 }
 
 const ImageCheck* ImageReport::Find(std::string_view name) const {
-    const auto found = std::find_if(checks.begin(), checks.end(), [name](const ImageCheck& c) { return c.name == name; });
+    const auto found =
+        std::find_if(checks.begin(), checks.end(), [name](const ImageCheck& c) { return c.name == name; });
     return found == checks.end() ? nullptr : &*found;
 }
 
@@ -527,3 +519,5 @@ Status InspectImageFile(const std::string& path, ImageReport& report, const Payl
     }
     return Status::Ok();
 }
+
+}  // namespace zandrel

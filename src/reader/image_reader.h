@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "payload/payload_listing.h"
+#include "base/status.h"
 #include "image/image_format.h"
 #include "image/version_text.h"
-#include "base/status.h"
+#include "payload/payload_listing.h"
+
+namespace zandrel {
 
 // Reads an image back and checks everything its format promises. Nothing in
 // an image is trusted: a truncated, damaged or hostile file yields a report
@@ -78,4 +80,7 @@ ImageReport InspectImage(const std::uint8_t* data, std::size_t size, const Paylo
 // Reads the file at `path` and inspects it. Fails only when the file cannot
 // be read (missing, not a regular file, an I/O error); a damaged image is a
 // report whose checks say what is wrong.
-zandrel::Status InspectImageFile(const std::string& path, ImageReport& report, const PayloadLimits& limits = kPayloadLimits);
+zandrel::Status InspectImageFile(const std::string& path, ImageReport& report,
+                                 const PayloadLimits& limits = kPayloadLimits);
+
+}  // namespace zandrel

@@ -19,8 +19,7 @@ IconResource MainFrameIcon() {
 
 VersionInfo ProgramVersion() {
     VersionInfo version;
-    const int numbers[4] = {ZANDREL_VERSION_MAJOR, ZANDREL_VERSION_MINOR, ZANDREL_VERSION_PATCH,
-                            ZANDREL_VERSION_TWEAK};
+    const int numbers[4] = {ZANDREL_VERSION_MAJOR, ZANDREL_VERSION_MINOR, ZANDREL_VERSION_PATCH, ZANDREL_VERSION_TWEAK};
     for (int i = 0; i < 4; ++i) {
         version.fileVersion[i] = numbers[i];
         version.productVersion[i] = numbers[i];

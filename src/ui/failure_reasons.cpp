@@ -7,9 +7,6 @@
 
 #include "base/temporary_suffix.h"
 
-using zandrel::ErrorSource;
-using zandrel::FailureKind;
-
 namespace zandrel {
 
 namespace {
@@ -21,80 +18,80 @@ namespace {
 // there is one, follows after a colon.
 std::string_view Sentence(FailureKind kind) {
     switch (kind) {
-    case FailureKind::Other:
-        return "出现错误";
-    case FailureKind::NoImagePath:
-        return "没有给出镜像路径";
-    case FailureKind::PathTooLong:
-        return "路径 \"{path}\" 长 {length} 字节，最多只能 {limit} 字节（临时文件还要在它后面加上 \"{suffix}\"）";
-    case FailureKind::VersionTextTooLong:
-        return "版本号长 {length} 字节，最多只能 {limit} 字节";
-    case FailureKind::ReadFile:
-        return "无法读取文件 \"{path}\"";
-    case FailureKind::OpenFile:
-        return "无法打开文件 \"{path}\"";
-    case FailureKind::NotRegularFile:
-        return "\"{path}\" 不是普通文件";
-    case FailureKind::NotFolder:
-        return "\"{path}\" 不是文件夹";
-    case FailureKind::ListFolder:
-        return "无法读取文件夹 \"{path}\"";
-    case FailureKind::FileGrew:
-        return "文件 \"{path}\" 在打包时变大了：添加时只有 {sizeWhenAdded} 字节";
-    case FailureKind::FileShrank:
-        return "文件 \"{path}\" 在打包时变小了：添加时有 {sizeWhenAdded} 字节，只读到 {bytesRead} 字节";
-    case FailureKind::PackingItself:
-        return "\"{path}\" 是正在写入的临时文件，不能打包";
-    case FailureKind::TooManyFiles:
-        return "文件超过 {limit} 个，一个镜像装不下（停在 \"{path}\"）";
-    case FailureKind::NamesTooLong:
-        return "文件名共占 {length} 字节，超过一个镜像能容纳的 {limit} 字节";
-    case FailureKind::PayloadTooLarge:
-        return "加入 \"{path}\" 后，镜像内容解包后将超过 {limit} 字节";
-    case FailureKind::AddToArchive:
-        return "无法把 \"{path}\" 写入归档";
-    case FailureKind::CreateTemporary:
-        return "无法创建临时文件 \"{path}\"";
-    case FailureKind::WriteTemporary:
-        return "无法写入临时文件 \"{path}\"";
-    case FailureKind::Compress:
-        return "无法压缩数据";
-    case FailureKind::OutOfMemory:
-        return "内存不足";
-    case FailureKind::ImageBusy:
-        return "另一个任务正在写入镜像 \"{path}\"";
-    case FailureKind::OpenImage:
-        return "无法写入镜像文件 \"{path}\"";
-    case FailureKind::ImageNotFile:
-        return "镜像路径 \"{path}\" 不是文件";
-    case FailureKind::WriteImage:
-        return "无法把镜像写入临时文件 \"{path}\"";
-    case FailureKind::ReplaceImage:
-        return "无法用新镜像替换 \"{path}\"";
-    case FailureKind::RemoveTemporary:
-        return "无法删除临时文件 \"{path}\"";
-    case FailureKind::CloseFile:
-        return "无法关闭文件 \"{path}\"";
-    case FailureKind::VersionEntryClash:
-        return "\"{path}\" 在镜像中名为 \"{name}\"，与版本文件 \"./user_ver\" 冲突";
-    case FailureKind::SameEntryPath:
-        return "\"{path}\" 和 \"{other}\" 在镜像中都是 \"{name}\"，解包后只会留下一个";
-    case FailureKind::EntryBelowFile:
-        return "\"{path}\" 在镜像中是文件 \"{name}\"，而 \"{other}\" 要把它当作文件夹";
-    case FailureKind::ImageIsSource:
-        return "镜像路径指向源文件 \"{path}\"，生成镜像会覆盖它";
-    case FailureKind::LeftoverTemporary:
-        return "无法删除上次任务留下的临时文件 \"{path}\"";
-    case FailureKind::FileChanged:
-        return "文件 \"{path}\" 在打包时被修改了，读到的内容可能新旧混杂";
-    case FailureKind::TooManyFolderVisits:
-        return "重复进入已走过的文件夹超过 {limit} 次，可能是链接反复指向同一些文件夹（停在 \"{path}\"）";
-    case FailureKind::ImageTooLarge:
-        return "镜像 \"{path}\" 最多只能 {limit} 字节，压缩后的内容已达 {length} 字节，已停止生成";
-    case FailureKind::VersionNumberCount:
-        return "版本号应当是四个数字或者不填，却给出了 {count} 个";
-    case FailureKind::NoArchivePath:
-        return "没有给出归档文件的路径";
+        case FailureKind::Other:
+            return "出现错误";
+        case FailureKind::NoImagePath:
+            return "没有给出镜像路径";
+        case FailureKind::PathTooLong:
+            return "路径 \"{path}\" 长 {length} 字节，最多只能 {limit} 字节（临时文件还要在它后面加上 \"{suffix}\"）";
+        case FailureKind::VersionTextTooLong:
+            return "版本号长 {length} 字节，最多只能 {limit} 字节";
+        case FailureKind::ReadFile:
+            return "无法读取文件 \"{path}\"";
+        case FailureKind::OpenFile:
+            return "无法打开文件 \"{path}\"";
+        case FailureKind::NotRegularFile:
+            return "\"{path}\" 不是普通文件";
+        case FailureKind::NotFolder:
+            return "\"{path}\" 不是文件夹";
+        case FailureKind::ListFolder:
+            return "无法读取文件夹 \"{path}\"";
+        case FailureKind::FileGrew:
+            return "文件 \"{path}\" 在打包时变大了：添加时只有 {sizeWhenAdded} 字节";
+        case FailureKind::FileShrank:
+            return "文件 \"{path}\" 在打包时变小了：添加时有 {sizeWhenAdded} 字节，只读到 {bytesRead} 字节";
+        case FailureKind::PackingItself:
+            return "\"{path}\" 是正在写入的临时文件，不能打包";
+        case FailureKind::TooManyFiles:
+            return "文件超过 {limit} 个，一个镜像装不下（停在 \"{path}\"）";
+        case FailureKind::NamesTooLong:
+            return "文件名共占 {length} 字节，超过一个镜像能容纳的 {limit} 字节";
+        case FailureKind::PayloadTooLarge:
+            return "加入 \"{path}\" 后，镜像内容解包后将超过 {limit} 字节";
+        case FailureKind::AddToArchive:
+            return "无法把 \"{path}\" 写入归档";
+        case FailureKind::CreateTemporary:
+            return "无法创建临时文件 \"{path}\"";
+        case FailureKind::WriteTemporary:
+            return "无法写入临时文件 \"{path}\"";
+        case FailureKind::Compress:
+            return "无法压缩数据";
+        case FailureKind::OutOfMemory:
+            return "内存不足";
+        case FailureKind::ImageBusy:
+            return "另一个任务正在写入镜像 \"{path}\"";
+        case FailureKind::OpenImage:
+            return "无法写入镜像文件 \"{path}\"";
+        case FailureKind::ImageNotFile:
+            return "镜像路径 \"{path}\" 不是文件";
+        case FailureKind::WriteImage:
+            return "无法把镜像写入临时文件 \"{path}\"";
+        case FailureKind::ReplaceImage:
+            return "无法用新镜像替换 \"{path}\"";
+        case FailureKind::RemoveTemporary:
+            return "无法删除临时文件 \"{path}\"";
+        case FailureKind::CloseFile:
+            return "无法关闭文件 \"{path}\"";
+        case FailureKind::VersionEntryClash:
+            return "\"{path}\" 在镜像中名为 \"{name}\"，与版本文件 \"./user_ver\" 冲突";
+        case FailureKind::SameEntryPath:
+            return "\"{path}\" 和 \"{other}\" 在镜像中都是 \"{name}\"，解包后只会留下一个";
+        case FailureKind::EntryBelowFile:
+            return "\"{path}\" 在镜像中是文件 \"{name}\"，而 \"{other}\" 要把它当作文件夹";
+        case FailureKind::ImageIsSource:
+            return "镜像路径指向源文件 \"{path}\"，生成镜像会覆盖它";
+        case FailureKind::LeftoverTemporary:
+            return "无法删除上次任务留下的临时文件 \"{path}\"";
+        case FailureKind::FileChanged:
+            return "文件 \"{path}\" 在打包时被修改了，读到的内容可能新旧混杂";
+        case FailureKind::TooManyFolderVisits:
+            return "重复进入已走过的文件夹超过 {limit} 次，可能是链接反复指向同一些文件夹（停在 \"{path}\"）";
+        case FailureKind::ImageTooLarge:
+            return "镜像 \"{path}\" 最多只能 {limit} 字节，压缩后的内容已达 {length} 字节，已停止生成";
+        case FailureKind::VersionNumberCount:
+            return "版本号应当是四个数字或者不填，却给出了 {count} 个";
+        case FailureKind::NoArchivePath:
+            return "没有给出归档文件的路径";
     }
     return "出现错误";
 }

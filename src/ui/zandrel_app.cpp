@@ -22,7 +22,9 @@ const MessageMap* CZandrelApp::GetThisMessageMap() {
     return &map;
 }
 
-const MessageMap* CZandrelApp::GetMessageMap() const { return GetThisMessageMap(); }
+const MessageMap* CZandrelApp::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 bool CZandrelApp::InitInstance() {
     INITCOMMONCONTROLSEX initControls;

@@ -23,9 +23,13 @@ void CZandrelDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_EDIT_VERSION, m_version);
 }
 
-void CZandrelDlg::ReadControls() { UpdateData(true); }
+void CZandrelDlg::ReadControls() {
+    UpdateData(true);
+}
 
-void CZandrelDlg::WriteControls() { UpdateData(false); }
+void CZandrelDlg::WriteControls() {
+    UpdateData(false);
+}
 
 const MessageMap* CZandrelDlg::GetThisMessageMap() {
     static const MessageMapEntry entries[] = {
@@ -43,7 +47,9 @@ const MessageMap* CZandrelDlg::GetThisMessageMap() {
     return &map;
 }
 
-const MessageMap* CZandrelDlg::GetMessageMap() const { return GetThisMessageMap(); }
+const MessageMap* CZandrelDlg::GetMessageMap() const {
+    return GetThisMessageMap();
+}
 
 void CZandrelDlg::AppendSourceItem(const std::string& path, SourceKind kind) {
     // Inserting at the count appends, whatever the list's sort style.

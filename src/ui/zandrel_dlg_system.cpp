@@ -49,6 +49,8 @@ void CZandrelDlg::OnPaint() {
     dc.DrawIcon(position.x, position.y, m_hIcon);
 }
 
-HCURSOR CZandrelDlg::OnQueryDragIcon() { return m_hIcon; }
+HCURSOR CZandrelDlg::OnQueryDragIcon() {
+    return m_hIcon;
+}
 
 }  // namespace zandrel

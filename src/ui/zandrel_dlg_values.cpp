@@ -17,9 +17,8 @@ std::vector<SourceItem> CZandrelDlg::SourceItems() const {
         m_sourceList.GetText(i, item.path);
         const auto* kind = static_cast<const std::int32_t*>(m_sourceList.GetItemDataPtr(i));
         // Any kind other than Directory counts as File.
-        item.kind = kind != nullptr && *kind == static_cast<std::int32_t>(SourceKind::Directory)
-                        ? SourceKind::Directory
-                        : SourceKind::File;
+        item.kind = kind != nullptr && *kind == static_cast<std::int32_t>(SourceKind::Directory) ? SourceKind::Directory
+                                                                                                 : SourceKind::File;
         items.push_back(std::move(item));
     }
     return items;

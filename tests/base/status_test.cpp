@@ -5,13 +5,7 @@
 #include <string>
 #include <vector>
 
-using zandrel::Action;
-using zandrel::ArchiveStep;
-using zandrel::ChangedMark;
-using zandrel::Failure;
-using zandrel::FailureKind;
-using zandrel::FileType;
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -208,3 +202,5 @@ TEST(FailureMessageTest, FactoriesKeepTheirFiguresByName) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

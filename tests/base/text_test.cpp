@@ -2,6 +2,8 @@
 
 #include "base/text.h"
 
+namespace zandrel {
+
 namespace {
 
 // Permission bits as the checks and the listing show them.
@@ -14,3 +16,5 @@ TEST(Octal, GivesAtLeastFourDigits) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

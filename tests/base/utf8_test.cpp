@@ -7,10 +7,9 @@
 
 #include "base/utf8.h"
 
-namespace {
+namespace zandrel {
 
-using zandrel::DecodeUtf8;
-using zandrel::Utf8Sequence;
+namespace {
 
 struct DecodeCase {
     const char* what;
@@ -71,3 +70,5 @@ TEST(DecodeUtf8, ReadsFromThePositionWithinTheText) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

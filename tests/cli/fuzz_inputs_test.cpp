@@ -5,6 +5,8 @@
 
 #include "reader/image_bytes.h"
 
+namespace zandrel {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
@@ -17,7 +19,8 @@ namespace {
 TEST(FuzzInputsTest, SavedInputsRunThroughTheFuzzTarget) {
     int inputs = 0;
     for (const char* folder : {"corpus", "regressions"}) {
-        const std::filesystem::path path = std::filesystem::path(ZANDREL_FUZZ_DIR) / folder / ZANDREL_FUZZ_TARGET_FOLDER;
+        const std::filesystem::path path =
+            std::filesystem::path(ZANDREL_FUZZ_DIR) / folder / ZANDREL_FUZZ_TARGET_FOLDER;
         if (!std::filesystem::is_directory(path)) {
             continue;
         }
@@ -35,3 +38,5 @@ TEST(FuzzInputsTest, SavedInputsRunThroughTheFuzzTarget) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

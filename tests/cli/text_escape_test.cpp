@@ -6,6 +6,8 @@
 
 #include "cli/text_escape.h"
 
+namespace zandrel {
+
 namespace {
 
 struct EscapeCase {
@@ -84,3 +86,5 @@ TEST(TextEscapeTest, MessageIsOneEscapedLine) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

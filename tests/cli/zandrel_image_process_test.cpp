@@ -3,9 +3,9 @@
 // held where it opens a chosen file (hold_open_preload.c), so the test never
 // races it, however fast or slow the machine.
 #include <fcntl.h>
-#include <pty.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +19,8 @@
 
 #include "reader/image_bytes.h"
 #include "support/temp_folder.h"
+
+namespace zandrel {
 
 namespace {
 
@@ -140,7 +142,9 @@ Child Start(const std::vector<std::string>& arguments, const std::string& errPat
     return Child{pid, errPath};
 }
 
-int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int ExitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // The exit status, or -1 when the child did not exit by itself.
 int Wait(const Child& child) {
@@ -431,3 +435,5 @@ TEST_F(StandardStreamTest, FullStandardErrorFailsTheRun) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

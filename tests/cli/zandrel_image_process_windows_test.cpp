@@ -16,6 +16,8 @@
 #include "support/mapped_drive_windows.h"
 #include "support/temp_folder.h"
 
+namespace zandrel {
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -138,9 +140,9 @@ void Start(Child& child, const std::string& arguments, const std::string& errPat
     std::string commandLine = "\"" + HostPath(ZANDREL_IMAGE_EXE) + "\" " + arguments;
     std::string environment = hold != nullptr ? hold->EnvironmentBlock() : std::string();
     const DWORD flags = CREATE_NEW_PROCESS_GROUP | (hold != nullptr ? CREATE_SUSPENDED : 0);
-    const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags,
-                                        hold != nullptr ? environment.data() : nullptr, nullptr, &startup,
-                                        &child.process);
+    const BOOL started =
+        CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags,
+                       hold != nullptr ? environment.data() : nullptr, nullptr, &startup, &child.process);
     CloseHandle(err);
     ASSERT_TRUE(started) << GetLastError();
     child.errPath = errPath;
@@ -159,7 +161,9 @@ DWORD Wait(const Child& child) {
     return code;
 }
 
-bool Running(const Child& child) { return WaitForSingleObject(child.process.hProcess, 0) == WAIT_TIMEOUT; }
+bool Running(const Child& child) {
+    return WaitForSingleObject(child.process.hProcess, 0) == WAIT_TIMEOUT;
+}
 
 // A held run told to end by a console event: its exit code once it has
 // ended. One that outlives the event by a minute is let go, so that the
@@ -285,3 +289,5 @@ TEST(ProcessWindowsDriveTest, DriveRootAsSourceWalksTheRoot) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

@@ -14,6 +14,8 @@
 #include "support/system_reasons.h"
 #include "support/temp_folder.h"
 
+namespace zandrel {
+
 namespace {
 
 using ::testing::AllOf;
@@ -117,8 +119,8 @@ TEST_F(ZandrelImageToolTest, CreateThenInfoAgree) {
     EXPECT_EQ(Field(info.out, "Length"), Field(created.out, "image"));
     EXPECT_EQ(Field(info.out, "Version text"), "\"1.2.3.4\"");
     EXPECT_THAT(LinesStartingWith(info.out, "file "),
-                ::testing::ElementsAre("file 0644 7 ./user_ver", "file 0644 5000 pkg/b.bin", "file 0644 6 pkg/sub/c.txt",
-                                       "file 0644 6 a.txt"));
+                ::testing::ElementsAre("file 0644 7 ./user_ver", "file 0644 5000 pkg/b.bin",
+                                       "file 0644 6 pkg/sub/c.txt", "file 0644 6 a.txt"));
 
     const RunResult json = RunTool({"info", "--json", "UserApp.bin"});
     ASSERT_EQ(json.code, 0) << json.err;
@@ -141,7 +143,8 @@ TEST_F(ZandrelImageToolTest, AnyNumberOfJobsGivesTheSameImage) {
 }
 
 TEST_F(ZandrelImageToolTest, VersionTextWithoutFourPartsIsSaidAndGivesZeros) {
-    const std::vector<std::vector<std::string>> versionOptions = {{"--version-text", "1.2.3"}, {"--version-text", ""}, {}};
+    const std::vector<std::vector<std::string>> versionOptions = {
+        {"--version-text", "1.2.3"}, {"--version-text", ""}, {}};
     for (const std::vector<std::string>& option : versionOptions) {
         std::vector<std::string> arguments{"create", "-o", "UserApp.bin", "src"};
         arguments.insert(arguments.end(), option.begin(), option.end());
@@ -467,3 +470,5 @@ TEST(ProgressLineTest, AmountsPercentRateAndTimeLeft) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

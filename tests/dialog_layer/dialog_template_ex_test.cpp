@@ -77,8 +77,8 @@ TEST(DialogTemplateExTest, HeaderFontAndEveryItemInTemplateOrder) {
     EXPECT_EQ(in.Get8(), 1);     // DEFAULT_CHARSET
     EXPECT_EQ(in.GetText(), u"MS Shell Dlg");
 
-    const std::uint16_t atoms[] = {kEditAtom, kButtonAtom, kButtonAtom, kButtonAtom, kListBoxAtom, kStaticAtom,
-                                   kStaticAtom};
+    const std::uint16_t atoms[] = {kEditAtom,    kButtonAtom, kButtonAtom, kButtonAtom,
+                                   kListBoxAtom, kStaticAtom, kStaticAtom};
     for (std::size_t i = 0; i < dialog.controls.size(); ++i) {
         const ControlTemplate& control = dialog.controls[i];
         SCOPED_TRACE(control.identifier);
@@ -134,17 +134,21 @@ struct Utf16Case {
 
 class Utf8ToUtf16Test : public testing::TestWithParam<Utf16Case> {};
 
-TEST_P(Utf8ToUtf16Test, Converts) { EXPECT_EQ(Utf8ToUtf16(GetParam().utf8), GetParam().utf16); }
+TEST_P(Utf8ToUtf16Test, Converts) {
+    EXPECT_EQ(Utf8ToUtf16(GetParam().utf8), GetParam().utf16);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Utf8ToUtf16Test,
-    testing::Values(Utf16Case{"ascii", "OK", u"OK"}, Utf16Case{"chinese", "镜像工具", u"镜像工具"},
-                    Utf16Case{"outside_the_bmp", "\xF0\x9F\x98\x80", u"\U0001F600"},
-                    Utf16Case{"stray_continuation", "a\x80" "b", u"a\uFFFDb"},
-                    Utf16Case{"cut_sequence", "\xE9\x95", u"\uFFFD\uFFFD"},
-                    Utf16Case{"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
-                    Utf16Case{"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}),
-    [](const testing::TestParamInfo<Utf16Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, Utf8ToUtf16Test,
+                         testing::Values(Utf16Case{"ascii", "OK", u"OK"}, Utf16Case{"chinese", "镜像工具", u"镜像工具"},
+                                         Utf16Case{"outside_the_bmp", "\xF0\x9F\x98\x80", u"\U0001F600"},
+                                         Utf16Case{"stray_continuation",
+                                                   "a\x80"
+                                                   "b",
+                                                   u"a\uFFFDb"},
+                                         Utf16Case{"cut_sequence", "\xE9\x95", u"\uFFFD\uFFFD"},
+                                         Utf16Case{"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
+                                         Utf16Case{"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}),
+                         [](const testing::TestParamInfo<Utf16Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

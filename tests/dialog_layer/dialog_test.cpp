@@ -76,15 +76,15 @@ TEST_P(DialogCancelTest, EscapeAndCloseBoxCancel) {
     services.menuAnswers.push_back(SC_CLOSE);
     services.dialogScripts.push_back([&](HWND window) {
         switch (GetParam()) {
-        case CancelWay::Escape:
-            test_backend::PressKey(window, VK_ESCAPE);
-            break;
-        case CancelWay::CloseBox:
-            test_backend::CloseBox(window);
-            break;
-        case CancelWay::WindowMenuClose:
-            test_backend::OpenWindowMenu(window);
-            break;
+            case CancelWay::Escape:
+                test_backend::PressKey(window, VK_ESCAPE);
+                break;
+            case CancelWay::CloseBox:
+                test_backend::CloseBox(window);
+                break;
+            case CancelWay::WindowMenuClose:
+                test_backend::OpenWindowMenu(window);
+                break;
         }
         EXPECT_FALSE(IsWindowVisible(window));
     });
@@ -130,7 +130,8 @@ TEST(DialogTest, WindowMenuOpensOnTheBackgroundOnly) {
     ASSERT_EQ(services.menusShown.size(), std::size_t{2});
     // The window's own menu, whatever the backend puts in it, close included.
     EXPECT_EQ(services.menusShown[0], windowMenu);
-    EXPECT_TRUE(std::any_of(windowMenu.begin(), windowMenu.end(), [](const MenuItem& item) { return item.id == SC_CLOSE; }));
+    EXPECT_TRUE(
+        std::any_of(windowMenu.begin(), windowMenu.end(), [](const MenuItem& item) { return item.id == SC_CLOSE; }));
     EXPECT_EQ(dialog.sysCommands_, std::vector<UINT>{0x0020});
 }
 

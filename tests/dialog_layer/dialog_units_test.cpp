@@ -13,7 +13,9 @@ struct ConversionCase {
     CRect pixels;
 };
 
-CRect Pixels(int x, int y, int width, int height) { return CRect{x, y, x + width, y + height}; }
+CRect Pixels(int x, int y, int width, int height) {
+    return CRect{x, y, x + width, y + height};
+}
 
 class DialogUnitsTest : public testing::TestWithParam<ConversionCase> {};
 

@@ -86,7 +86,8 @@ TEST_P(FileDialogChoiceTest, ReportsEveryChosenFileInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Choices, FileDialogChoiceTest,
     testing::Values(ChoiceCase{"one_file", {"/srv/a.bin"}, {"/srv/a.bin"}, 90},
-                    ChoiceCase{"several_files_dialog_order", {"/srv/c", "/srv/a", "/srv/b"}, {"/srv", "c", "a", "b"}, 88},
+                    ChoiceCase{
+                        "several_files_dialog_order", {"/srv/c", "/srv/a", "/srv/b"}, {"/srv", "c", "a", "b"}, 88},
                     ChoiceCase{"files_in_the_root", {"/a", "/b"}, {"/", "a", "b"}, 93},
                     ChoiceCase{"files_from_two_folders", {"/x/a", "/y/b"}, {kSeveralFolders, "/x/a", "/y/b"}, 87},
                     ChoiceCase{"exactly_fits", {"/srv/a", "/srv/b"}, {"/srv", "a", "b"}, 0},

@@ -152,12 +152,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, ListBoxReleaseTest,
                          testing::Values(Release::Delete, Release::Reset, Release::ListBoxDestroyed),
                          [](const testing::TestParamInfo<Release>& info) {
                              switch (info.param) {
-                             case Release::Delete:
-                                 return std::string("delete");
-                             case Release::Reset:
-                                 return std::string("reset");
-                             case Release::ListBoxDestroyed:
-                                 break;
+                                 case Release::Delete:
+                                     return std::string("delete");
+                                 case Release::Reset:
+                                     return std::string("reset");
+                                 case Release::ListBoxDestroyed:
+                                     break;
                              }
                              return std::string("list_box_destroyed");
                          });

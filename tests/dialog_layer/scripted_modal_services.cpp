@@ -38,8 +38,8 @@ public:
         shown_.SetItem(item);
     }
     bool StopRequested() const override {
-        const bool stop = shown_.StopRequested() ||
-                          (stopAfter_ && !run_.done.empty() && run_.done.back() >= *stopAfter_);
+        const bool stop =
+            shown_.StopRequested() || (stopAfter_ && !run_.done.empty() && run_.done.back() >= *stopAfter_);
         run_.stopAnswered = run_.stopAnswered || stop;
         return stop;
     }
@@ -67,9 +67,13 @@ private:
 
 }  // namespace
 
-ScriptedModalServices::ScriptedModalServices() { AfxSetModalServices(this); }
+ScriptedModalServices::ScriptedModalServices() {
+    AfxSetModalServices(this);
+}
 
-ScriptedModalServices::~ScriptedModalServices() { AfxSetModalServices(nullptr); }
+ScriptedModalServices::~ScriptedModalServices() {
+    AfxSetModalServices(nullptr);
+}
 
 int ScriptedModalServices::RunDialog(DialogWindow& window) {
     if (!BuildDialogWindow(window)) {

@@ -30,7 +30,7 @@
 #include "support/system_reasons.h"
 #include "support/temp_folder.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -182,7 +182,7 @@ TEST_F(GenerateImageTest, ImageEqualsTheOneBuiltFromItsPayload) {
     std::string text;
     while (text.size() < (3 << 20)) text += "line " + std::to_string(text.size() % 977) + " of the log\n";
     folder_.WriteFile("src/one", "x");
-    folder_.WriteFile("src/text.log", text);  // many 128 KiB blocks
+    folder_.WriteFile("src/text.log", text);                       // many 128 KiB blocks
     folder_.WriteFile("src/noise.bin", PatternBytes(1 << 20, 6));  // does not compress
     const struct {
         const char* name;
@@ -225,7 +225,9 @@ TEST_F(GenerateImageTest, VersionTextGivesTheHeaderNumbersOrZeros) {
         std::string text;
         std::int32_t version[kVersionCount];
     };
-    const Case cases[] = {{"1.2.3.4", {1, 2, 3, 4}}, {"1.2.3", {0, 0, 0, 0}}, {"", {0, 0, 0, 0}},
+    const Case cases[] = {{"1.2.3.4", {1, 2, 3, 4}},
+                          {"1.2.3", {0, 0, 0, 0}},
+                          {"", {0, 0, 0, 0}},
                           {"-1.0.0.2147483648", {-1, 0, 0, 2147483647}}};
     for (const Case& test : cases) {
         SCOPED_TRACE("version text \"" + test.text + "\"");
@@ -439,9 +441,8 @@ class FailedRunTest : public GenerateImageTest {
 protected:
     void ExpectFailureLeavingNoTrace(const GenerateRequest& request, const std::string& reason) {
         const bool existed = PathExists(request.imagePath);
-        const std::string before = existed && !std::filesystem::is_directory(request.imagePath)
-                                       ? ReadBytes(request.imagePath)
-                                       : std::string();
+        const std::string before =
+            existed && !std::filesystem::is_directory(request.imagePath) ? ReadBytes(request.imagePath) : std::string();
         const Status status = GenerateImage(request);
         EXPECT_FALSE(status.ok());
         EXPECT_THAT(status.message(), HasSubstr(reason));
@@ -543,8 +544,7 @@ TEST_F(FullDiskTest, EveryRunEitherWritesASoundImageOrLeavesNoTrace) {
         SCOPED_TRACE("source of " + std::to_string(size) + " bytes");
         // These bytes do not compress, so the payload is about as large as the source.
         folder_.WriteFile("src/noise", PatternBytes(size, static_cast<unsigned>(size)));
-        const GenerateRequest request =
-            Request(imagePath, "1.2.3.4", {{folder_.Path("src/noise"), SourceKind::File}});
+        const GenerateRequest request = Request(imagePath, "1.2.3.4", {{folder_.Path("src/noise"), SourceKind::File}});
         const Status status = GenerateImage(request);
         if (status.ok()) {
             ++successes;
@@ -827,8 +827,6 @@ TEST_F(GenerateImageTest, RunOnAnImagePathAnotherRunHoldsFailsAtOnce) {
     EXPECT_FALSE(PathExists(TempPath()));
 }
 
-
-
 // What a run told its progress; stops it once `stopAfter` bytes are packed.
 class RecordingProgress : public PackProgress {
 public:
@@ -935,8 +933,7 @@ TEST_P(ProgressTest, PayloadPastTheImageBoundEndsTheRunEarly) {
     folder_.WriteFile("out/UserApp.bin", "the image that stands");
     folder_.WriteFile("src/noise.bin", PatternBytes(16 << 20, 4));
     const std::int64_t bound = 256 << 10;
-    GenerateRequest request =
-        CollectingRequest(ImagePath(), "1.2.3.4", {{folder_.Path("src"), SourceKind::Directory}});
+    GenerateRequest request = CollectingRequest(ImagePath(), "1.2.3.4", {{folder_.Path("src"), SourceKind::Directory}});
     request.jobs = GetParam();
     request.maxImageLength = bound;
     RecordingProgress progress;
@@ -1043,3 +1040,5 @@ TEST_F(GenerateImageTest, TemporaryFileThatCannotBeRemovedIsReported) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

@@ -20,7 +20,7 @@
 #include "reader/image_bytes.h"
 #include "reader/image_reader.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -204,3 +204,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace zandrel

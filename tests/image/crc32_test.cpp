@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 // Bit-at-a-time CRC-32 without a table: an independent reference.
@@ -63,8 +65,7 @@ TEST(Crc32Test, MatchesBitwiseCrcForShortRanges) {
 
 TEST(Crc32Test, MatchesBitwiseCrcForMebibytes) {
     const std::vector<std::uint8_t> bytes = RandomBytes(3 * 1024 * 1024 + 5, 2);
-    EXPECT_EQ(Crc32(bytes.data(), static_cast<std::uint32_t>(bytes.size())),
-              BitwiseCrc32(bytes.data(), bytes.size()));
+    EXPECT_EQ(Crc32(bytes.data(), static_cast<std::uint32_t>(bytes.size())), BitwiseCrc32(bytes.data(), bytes.size()));
 }
 
 // A range checksummed in pieces gives the CRC of the whole, wherever it is cut.
@@ -72,7 +73,8 @@ TEST(Crc32Test, ContinuedOverPiecesEqualsTheWhole) {
     const std::vector<std::uint8_t> bytes = RandomBytes(100000, 3);
     const std::uint32_t whole = BitwiseCrc32(bytes.data(), bytes.size());
     EXPECT_EQ(Crc32Continue(0, bytes.data(), bytes.size()), whole);
-    for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{65536}, bytes.size()}) {
+    for (const std::size_t cut :
+         {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{65536}, bytes.size()}) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
         const std::uint32_t first = Crc32(bytes.data(), static_cast<std::uint32_t>(cut));
         EXPECT_EQ(Crc32Continue(first, bytes.data() + cut, bytes.size() - cut), whole);
@@ -80,3 +82,5 @@ TEST(Crc32Test, ContinuedOverPiecesEqualsTheWhole) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

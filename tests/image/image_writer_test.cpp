@@ -26,6 +26,8 @@
 #include "image/image_stream.h"
 #include "support/temp_folder.h"
 
+namespace zandrel {
+
 namespace {
 
 using ::testing::Each;
@@ -136,8 +138,8 @@ TEST_F(ImageWriterTest, NegativeAndExtremeVersionsStoredInTwosComplement) {
     const Bytes image = BuildFromFile(MakeInfo(path, {-1, INT32_MIN, INT32_MAX, 0}));
     ASSERT_EQ(image.size(), 195u);
     EXPECT_THAT(Bytes(image.begin() + 48, image.begin() + 64),
-                ElementsAreArray({0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xFF,
-                                  0x00, 0x00, 0x00, 0x00}));
+                ElementsAreArray(
+                    {0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}));
 }
 
 // Verifies a larger image the way a reader would: both CRCs recomputed from
@@ -375,3 +377,5 @@ TEST_F(ImageWriterTest, FolderAsPayloadIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

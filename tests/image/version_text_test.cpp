@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -19,7 +21,9 @@ struct VersionCase {
     std::vector<std::int32_t> numbers;
 };
 
-std::ostream& operator<<(std::ostream& out, const VersionCase& c) { return out << '"' << c.text << '"'; }
+std::ostream& operator<<(std::ostream& out, const VersionCase& c) {
+    return out << '"' << c.text << '"';
+}
 
 class VersionTextTest : public ::testing::TestWithParam<VersionCase> {};
 
@@ -38,23 +42,21 @@ TEST_P(VersionTextTest, SplitsAndConverts) {
 
 INSTANTIATE_TEST_SUITE_P(
     VersionTable, VersionTextTest,
-    ::testing::Values(
-        VersionCase{"1.2.3.4", {"1", "2", "3", "4"}, true, {1, 2, 3, 4}},
-        VersionCase{"1..2.3", {"1", "", "2", "3"}, true, {1, 0, 2, 3}},
-        VersionCase{".1.2.3", {"", "1", "2", "3"}, true, {0, 1, 2, 3}},
-        VersionCase{"1.2.3.4.", {"1", "2", "3", "4", ""}, false, {}},
-        VersionCase{"1.2.3", {"1", "2", "3"}, false, {}},
-        VersionCase{"", {""}, false, {}},
-        VersionCase{"...", {"", "", "", ""}, true, {0, 0, 0, 0}},
-        VersionCase{"1.2.3.4.5", {"1", "2", "3", "4", "5"}, false, {}},
-        VersionCase{"1,2,3,4", {"1,2,3,4"}, false, {}},
-        VersionCase{"a.b.c.d", {"a", "b", "c", "d"}, true, {0, 0, 0, 0}},
-        VersionCase{" 7.+8.-9.10rc", {" 7", "+8", "-9", "10rc"}, true, {7, 8, -9, 10}},
-        VersionCase{"1.2.3.99999999999", {"1", "2", "3", "99999999999"}, true, {1, 2, 3, 2147483647}},
-        VersionCase{"-1.-2147483648.2147483647.-99999999999",
-                    {"-1", "-2147483648", "2147483647", "-99999999999"},
-                    true,
-                    {-1, INT32_MIN, INT32_MAX, INT32_MIN}}));
+    ::testing::Values(VersionCase{"1.2.3.4", {"1", "2", "3", "4"}, true, {1, 2, 3, 4}},
+                      VersionCase{"1..2.3", {"1", "", "2", "3"}, true, {1, 0, 2, 3}},
+                      VersionCase{".1.2.3", {"", "1", "2", "3"}, true, {0, 1, 2, 3}},
+                      VersionCase{"1.2.3.4.", {"1", "2", "3", "4", ""}, false, {}},
+                      VersionCase{"1.2.3", {"1", "2", "3"}, false, {}}, VersionCase{"", {""}, false, {}},
+                      VersionCase{"...", {"", "", "", ""}, true, {0, 0, 0, 0}},
+                      VersionCase{"1.2.3.4.5", {"1", "2", "3", "4", "5"}, false, {}},
+                      VersionCase{"1,2,3,4", {"1,2,3,4"}, false, {}},
+                      VersionCase{"a.b.c.d", {"a", "b", "c", "d"}, true, {0, 0, 0, 0}},
+                      VersionCase{" 7.+8.-9.10rc", {" 7", "+8", "-9", "10rc"}, true, {7, 8, -9, 10}},
+                      VersionCase{"1.2.3.99999999999", {"1", "2", "3", "99999999999"}, true, {1, 2, 3, 2147483647}},
+                      VersionCase{"-1.-2147483648.2147483647.-99999999999",
+                                  {"-1", "-2147483648", "2147483647", "-99999999999"},
+                                  true,
+                                  {-1, INT32_MIN, INT32_MAX, INT32_MIN}}));
 
 TEST(ParseVersionTextTest, TextEndsAtItsFirstNul) {
     std::vector<std::int32_t> numbers;
@@ -169,3 +171,5 @@ TEST(SplitStringTest, AppendsAfterExistingParts) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 using Kind = EntryPathIndex::ClashKind;
@@ -111,3 +113,5 @@ TEST(EntryPathIndexTest, AMillionEntriesInOnePass) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

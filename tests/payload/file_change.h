@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace zandrel {
+
 // Writing to a file behind a run's back, as another program would, and the
 // times by which the run can tell. Times are in the system's own units
 // (Linux: nanoseconds; Windows: 100 ns). Failures throw.
@@ -31,3 +33,5 @@ void OverwriteInPlace(const std::string& path, const std::string& bytes, std::op
 // very time the file already carries. Changes `probe`, a file of its own,
 // until it gets a later one.
 void WaitUntilChangesShow(const std::string& path, const std::string& probe);
+
+}  // namespace zandrel

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace zandrel {
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
@@ -53,3 +55,5 @@ void WaitUntilChangesShow(const std::string& path, const std::string& probe) {
     }
     close(fd);
 }
+
+}  // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace zandrel {
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
@@ -42,8 +44,8 @@ FileTimes TimesOf(const std::string& path) {
 void OverwriteInPlace(const std::string& path, const std::string& bytes, std::optional<std::int64_t> modified) {
     HANDLE file = Open(path, GENERIC_WRITE, OPEN_EXISTING);
     DWORD written = 0;
-    bool done = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                written == bytes.size();
+    bool done =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
     if (done && modified) {
         FILETIME time;
         time.dwLowDateTime = static_cast<DWORD>(*modified);
@@ -71,3 +73,5 @@ void WaitUntilChangesShow(const std::string& path, const std::string& probe) {
     }
     CloseHandle(file);
 }
+
+}  // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <random>
 
+namespace zandrel {
+
 ::testing::AssertionResult InflateSingleMember(const std::string& compressed, std::string& plain) {
     z_stream stream{};
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return ::testing::AssertionFailure() << "inflateInit2";
@@ -34,8 +36,8 @@ std::string IncompressibleBytes(std::size_t count, unsigned seed) {
 }
 
 std::string TextBytes(std::size_t count, unsigned seed) {
-    static const char* const kWords[] = {"firmware ", "image ", "block ", "version ", "payload\n", "device ",
-                                         "0x1f8b ",   "update ", "kernel ", "rootfs ", "= ",       "config\n"};
+    static const char* const kWords[] = {"firmware ", "image ",  "block ",  "version ", "payload\n", "device ",
+                                         "0x1f8b ",   "update ", "kernel ", "rootfs ",  "= ",        "config\n"};
     std::mt19937 random(seed);
     std::string text;
     while (text.size() < count) text += kWords[random() % (sizeof kWords / sizeof kWords[0])];
@@ -51,3 +53,5 @@ std::string RepeatingBytes(std::size_t count, std::size_t period, unsigned seed)
     bytes.resize(count);
     return bytes;
 }
+
+}  // namespace zandrel

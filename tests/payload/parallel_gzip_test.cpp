@@ -11,7 +11,7 @@
 #include "gzip_stream.h"
 #include "payload/gzip_member.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -41,10 +41,14 @@ Compressed Compress(const std::string& plain, unsigned jobs, std::size_t piece =
 
 std::string DataOfKind(char kind, std::size_t size) {
     switch (kind) {
-    case 'r': return IncompressibleBytes(size, 7);
-    case 't': return TextBytes(size, 7);
-    case 'p': return RepeatingBytes(size, 20000, 7);
-    default: return std::string(size, '\0');
+        case 'r':
+            return IncompressibleBytes(size, 7);
+        case 't':
+            return TextBytes(size, 7);
+        case 'p':
+            return RepeatingBytes(size, 20000, 7);
+        default:
+            return std::string(size, '\0');
     }
 }
 
@@ -157,3 +161,5 @@ TEST(ParallelGzipTest, DataAfterTheEndIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -29,7 +29,7 @@
 #include "support/archive_reader.h"
 #include "support/temp_folder.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -198,8 +198,8 @@ TEST_F(PayloadArchiveTest, PayloadUnpacksToThePlainTarStreamAcrossBlocks) {
                                       : kind == 'p' ? RepeatingBytes(size, 20000, 3)
                                                     : std::string(size, '\0');
             const std::string file = temp_.WriteFile("data.bin", bytes);
-            ASSERT_TRUE(WritePayloadArchive(ArchivePath().c_str(), "1.2.3.4", {{file, "data.bin", SourceKind::File}})
-                            .ok());
+            ASSERT_TRUE(
+                WritePayloadArchive(ArchivePath().c_str(), "1.2.3.4", {{file, "data.bin", SourceKind::File}}).ok());
 
             std::string unpacked;
             ASSERT_TRUE(InflateSingleMember(ReadWholeFile(ArchivePath()), unpacked));
@@ -224,9 +224,9 @@ TEST_F(PayloadArchiveTest, SameFilesGiveTheSamePayloadWhateverTheThreads) {
         ASSERT_TRUE(zandrel::FileHandle::CreateForWriting(ArchivePath(), zandrel::FailureKind::CreateTemporary,
                                                           zandrel::Action::CreateArchive, out)
                         .ok());
-        ASSERT_TRUE(
-            WritePayloadArchive(PayloadOutput{out.get(), ArchivePath(), jobs}, "1", {{file, "data.bin", SourceKind::File}})
-                .ok());
+        ASSERT_TRUE(WritePayloadArchive(PayloadOutput{out.get(), ArchivePath(), jobs}, "1",
+                                        {{file, "data.bin", SourceKind::File}})
+                        .ok());
         ASSERT_TRUE(out.Close(ArchivePath()).ok());
         const std::string payload = ReadWholeFile(ArchivePath());
         if (reference.empty()) reference = payload;
@@ -243,7 +243,9 @@ struct FailureCase {
     std::string reason;
 };
 
-void PrintTo(const FailureCase& failureCase, std::ostream* out) { *out << failureCase.label; }
+void PrintTo(const FailureCase& failureCase, std::ostream* out) {
+    *out << failureCase.label;
+}
 
 class PayloadArchiveFailureTest : public PayloadArchiveTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -301,8 +303,10 @@ const FailureCase kFailureCases[] = {
          return true;
      },
      "grew"},
-    {"ShrankAfterSizing", [](const TempFolder&, SourceEntry& entry,
-                             std::string& skipReason) { return UseFirstSysFileThatReadsShort(entry, skipReason); },
+    {"ShrankAfterSizing",
+     [](const TempFolder&, SourceEntry& entry, std::string& skipReason) {
+         return UseFirstSysFileThatReadsShort(entry, skipReason);
+     },
      "shrank"},
     {"Fifo",
      [](const TempFolder& temp, SourceEntry& entry, std::string&) {
@@ -450,26 +454,51 @@ TEST_F(PayloadArchiveTest, EntriesThatWouldUnpackOntoOneAnotherAreRefused) {
         std::string subject, other, entryName, message;
     };
     const Case cases[] = {
-        {"a file named user_ver", {{userVer, SourceKind::File}}, FailureKind::VersionEntryClash, userVer, "",
+        {"a file named user_ver",
+         {{userVer, SourceKind::File}},
+         FailureKind::VersionEntryClash,
+         userVer,
+         "",
          "user_ver",
          "cannot pack \"" + userVer + "\": its entry \"user_ver\" would unpack onto the version entry \"./user_ver\""},
-        {"a folder named user_ver", {{verFolder, SourceKind::Directory}}, FailureKind::VersionEntryClash, inVerFolder,
-         "", "user_ver/a",
+        {"a folder named user_ver",
+         {{verFolder, SourceKind::Directory}},
+         FailureKind::VersionEntryClash,
+         inVerFolder,
+         "",
+         "user_ver/a",
          "cannot pack \"" + inVerFolder +
              "\": its entry \"user_ver/a\" would need a folder where the version entry \"./user_ver\" is"},
-        {"two files of one name", {{a1, SourceKind::File}, {a2, SourceKind::File}}, FailureKind::SameEntryPath, a1, a2,
+        {"two files of one name",
+         {{a1, SourceKind::File}, {a2, SourceKind::File}},
+         FailureKind::SameEntryPath,
+         a1,
+         a2,
          "a.txt",
          "cannot pack both \"" + a1 + "\" and \"" + a2 +
              "\": both would be the entry \"a.txt\", and unpacking keeps only one"},
-        {"one folder twice", {{d3, SourceKind::Directory}, {d3, SourceKind::Directory}}, FailureKind::SameEntryPath,
-         cfg, cfg, "d3/cfg",
+        {"one folder twice",
+         {{d3, SourceKind::Directory}, {d3, SourceKind::Directory}},
+         FailureKind::SameEntryPath,
+         cfg,
+         cfg,
+         "d3/cfg",
          "cannot pack \"" + cfg + "\" twice: both would be the entry \"d3/cfg\""},
-        {"a file where a folder's files go", {{d3File, SourceKind::File}, {d3, SourceKind::Directory}},
-         FailureKind::EntryBelowFile, d3File, cfg, "d3",
+        {"a file where a folder's files go",
+         {{d3File, SourceKind::File}, {d3, SourceKind::Directory}},
+         FailureKind::EntryBelowFile,
+         d3File,
+         cfg,
+         "d3",
          "\"" + d3File + "\" would be the file \"d3\", but the entry \"d3/cfg\" of \"" + cfg +
              "\" needs a folder there"},
-        {"the same, folder first", {{d3, SourceKind::Directory}, {d3File, SourceKind::File}},
-         FailureKind::EntryBelowFile, d3File, cfg, "d3", "needs a folder there"},
+        {"the same, folder first",
+         {{d3, SourceKind::Directory}, {d3File, SourceKind::File}},
+         FailureKind::EntryBelowFile,
+         d3File,
+         cfg,
+         "d3",
+         "needs a folder there"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -547,3 +576,5 @@ TEST_F(PayloadArchiveTest, ArchiveThatCannotBeWrittenFailsNamingIt) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

@@ -18,7 +18,7 @@
 #include "base/path_separator.h"
 #include "support/temp_folder.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -169,19 +169,18 @@ TEST_F(SourceWalkTest, LinksAreFollowedAndLoopsEndedOnce) {
     SKIP_WITHOUT_POSIX_SPECIAL_FILES();
     temp_.WriteFile("pkg/sub/data.bin", "d");
     temp_.WriteFile("other/extra.bin", "e");
-    temp_.MakeSymlink("pkg/sub/up", "..");            // back to the walked folder
-    temp_.MakeSymlink("pkg/sub/self", ".");           // back to itself
+    temp_.MakeSymlink("pkg/sub/up", "..");   // back to the walked folder
+    temp_.MakeSymlink("pkg/sub/self", ".");  // back to itself
     temp_.MakeSymlink("pkg/sub/root", temp_.Path("pkg"));
-    temp_.MakeSymlink("pkg/other", "../other");       // elsewhere: walked under the link's name
+    temp_.MakeSymlink("pkg/other", "../other");  // elsewhere: walked under the link's name
     temp_.MakeSymlink("pkg/alias.bin", "sub/data.bin");
-    temp_.MakeSymlink("pkg/dangling", "missing.bin"); // kept, so writing it fails loudly
+    temp_.MakeSymlink("pkg/dangling", "missing.bin");  // kept, so writing it fails loudly
 
     const auto entries = Collect({{temp_.Path("pkg"), SourceKind::Directory}});
-    EXPECT_THAT(Records(entries),
-                UnorderedElementsAre(Record{temp_.Path("pkg/sub/data.bin"), "pkg/sub/data.bin"},
-                                     Record{temp_.Path("pkg/other/extra.bin"), "pkg/other/extra.bin"},
-                                     Record{temp_.Path("pkg/alias.bin"), "pkg/alias.bin"},
-                                     Record{temp_.Path("pkg/dangling"), "pkg/dangling"}));
+    EXPECT_THAT(Records(entries), UnorderedElementsAre(Record{temp_.Path("pkg/sub/data.bin"), "pkg/sub/data.bin"},
+                                                       Record{temp_.Path("pkg/other/extra.bin"), "pkg/other/extra.bin"},
+                                                       Record{temp_.Path("pkg/alias.bin"), "pkg/alias.bin"},
+                                                       Record{temp_.Path("pkg/dangling"), "pkg/dangling"}));
 }
 
 TEST_F(SourceWalkTest, RepeatedItemsAndNamesAreKept) {
@@ -192,9 +191,9 @@ TEST_F(SourceWalkTest, RepeatedItemsAndNamesAreKept) {
                                   {twin, SourceKind::File},
                                   {temp_.Path("x/pkg"), SourceKind::Directory},
                                   {temp_.Path("y/pkg"), SourceKind::Directory}});
-    EXPECT_THAT(Records(entries), ElementsAre(Record{file, "data.bin"}, Record{file, "data.bin"},
-                                              Record{twin, "data.bin"}, Record{file, "pkg/data.bin"},
-                                              Record{twin, "pkg/data.bin"}));
+    EXPECT_THAT(Records(entries),
+                ElementsAre(Record{file, "data.bin"}, Record{file, "data.bin"}, Record{twin, "data.bin"},
+                            Record{file, "pkg/data.bin"}, Record{twin, "pkg/data.bin"}));
 }
 
 TEST_F(SourceWalkTest, ItemsAreTakenAsGivenWithoutTesting) {
@@ -410,3 +409,5 @@ TEST_F(SourceWalkTest, ExcludedFileAndImageAreNeverRecordedWhateverTheirNames) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

@@ -20,7 +20,7 @@
 #include "support/archive_reader.h"
 #include "support/mapped_drive_windows.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -443,3 +443,5 @@ TEST_F(WindowsWalkTest, FolderThatCannotBeListedIsNamedWithTheReason) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

@@ -11,9 +11,13 @@
 #include "base/byte_order.h"
 #include "image/crc32.h"
 
+namespace zandrel {
+
 namespace {
 
-std::uint8_t* Bytes(std::string& text) { return reinterpret_cast<std::uint8_t*>(text.data()); }
+std::uint8_t* Bytes(std::string& text) {
+    return reinterpret_cast<std::uint8_t*>(text.data());
+}
 
 void Check(int result, struct archive* archive, const char* what) {
     if (result != ARCHIVE_OK) {
@@ -24,24 +28,21 @@ void Check(int result, struct archive* archive, const char* what) {
 }  // namespace
 
 std::string MakeArchive(const std::vector<MemberSpec>& members, int format, int filter) {
-    std::unique_ptr<struct archive, decltype(&archive_write_free)> archive(archive_write_new(),
-                                                                            archive_write_free);
+    std::unique_ptr<struct archive, decltype(&archive_write_free)> archive(archive_write_new(), archive_write_free);
     Check(archive_write_set_format(archive.get(), format), archive.get(), "format");
     Check(archive_write_add_filter(archive.get(), filter), archive.get(), "filter");
     std::string bytes(1 << 20, '\0');
     std::size_t used = 0;
     Check(archive_write_open_memory(archive.get(), bytes.data(), bytes.size(), &used), archive.get(), "open");
     for (const MemberSpec& member : members) {
-        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
-                                                                            archive_entry_free);
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), archive_entry_free);
         archive_entry_set_pathname(entry.get(), member.name.c_str());
         archive_entry_set_filetype(entry.get(), member.fileType);
         archive_entry_set_perm(entry.get(), member.permissions);
         archive_entry_set_size(entry.get(), static_cast<la_int64_t>(member.data.size()));
         Check(archive_write_header(archive.get(), entry.get()), archive.get(), "header");
-        if (!member.data.empty() &&
-            archive_write_data(archive.get(), member.data.data(), member.data.size()) !=
-                static_cast<la_ssize_t>(member.data.size())) {
+        if (!member.data.empty() && archive_write_data(archive.get(), member.data.data(), member.data.size()) !=
+                                        static_cast<la_ssize_t>(member.data.size())) {
             throw std::runtime_error("data: " + std::string(archive_error_string(archive.get())));
         }
     }
@@ -94,3 +95,5 @@ std::vector<std::string> UnpassedCheckNames(const ImageReport& report) {
     }
     return names;
 }
+
+}  // namespace zandrel

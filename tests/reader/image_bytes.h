@@ -7,6 +7,8 @@
 #include "reader/image_reader.h"
 #include "support/files.h"
 
+namespace zandrel {
+
 // Images and payloads as byte strings, made in the test itself so that
 // damaged and hostile ones can be built on purpose.
 
@@ -31,3 +33,5 @@ void Reseal(std::string& image);
 ImageReport InspectBytes(const std::string& image, const PayloadLimits& limits = kPayloadLimits);
 // The names of the checks that did not pass; a warning counts as passed.
 std::vector<std::string> UnpassedCheckNames(const ImageReport& report);
+
+}  // namespace zandrel

@@ -16,7 +16,7 @@
 #include "reader/image_reader.h"
 #include "support/temp_folder.h"
 
-using zandrel::Status;
+namespace zandrel {
 
 namespace {
 
@@ -30,8 +30,7 @@ using Names = std::vector<std::string>;
 constexpr std::int32_t kVersion[kVersionCount] = {1, 2, 3, 4};
 
 std::string GoodImage() {
-    return SealImage(MakePayload("1.2.3.4", {{"a.txt", "alpha\n"}, {"pkg/b.bin", std::string(300, '\x7f')}}),
-                     kVersion);
+    return SealImage(MakePayload("1.2.3.4", {{"a.txt", "alpha\n"}, {"pkg/b.bin", std::string(300, '\x7f')}}), kVersion);
 }
 
 std::uint8_t* At(std::string& image, std::size_t offset) {
@@ -125,10 +124,12 @@ TEST(ImageReaderTest, EachHeaderFieldHasItsOwnVerdict) {
         {"second reserved range", setByte(30, 1), {"reserved bytes"}},
         {"last reserved byte", setByte(kImageHeaderSize - 1, 1), {"reserved bytes"}},
         {"payload length alone", addBig(kPayloadLengthOffset, 1), {"payload length", "data length"}},
-        {"both lengths", [&](std::string& image) {
+        {"both lengths",
+         [&](std::string& image) {
              addBig(kPayloadLengthOffset, 1)(image);
              addBig(kDataLengthOffset, 1)(image);
-         }, {"payload length"}},
+         },
+         {"payload length"}},
         {"data length", addBig(kDataLengthOffset, 1), {"data length"}},
         {"trailer", [](std::string& image) { image.back() = 0x12; }, {"trailer"}},
         {"version number", setBig(kVersionOffset + 12, 5), {"version numbers"}},
@@ -183,29 +184,42 @@ TEST(ImageReaderTest, PayloadProblemsHaveTheirOwnVerdict) {
     const std::vector<MemberSpec> versionFirst{{"./user_ver", "1.2.3.4"}, {"a", "x"}};
     const std::string whole = MakePayload("1.2.3.4", {{"big", PatternBytes(100000)}});
     const PayloadCase cases[] = {
-        {"not compressed", MakeArchive(versionFirst, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE),
-         {"payload compression", "gzip trailer", "trailing bytes", "end of archive"}, "not gzip"},
+        {"not compressed",
+         MakeArchive(versionFirst, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE),
+         {"payload compression", "gzip trailer", "trailing bytes", "end of archive"},
+         "not gzip"},
         {"pax extended header",
          MakeArchive({{"./user_ver", "1.2.3.4"}, {std::string(120, 'n'), "x"}}, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED,
                      ARCHIVE_FILTER_GZIP),
-         {"payload format"}, "pax"},
-        {"gnu tar headers", MakeArchive(versionFirst, ARCHIVE_FORMAT_TAR_GNUTAR, ARCHIVE_FILTER_GZIP),
-         {"payload format"}, "GNU tar"},
+         {"payload format"},
+         "pax"},
+        {"gnu tar headers",
+         MakeArchive(versionFirst, ARCHIVE_FORMAT_TAR_GNUTAR, ARCHIVE_FILTER_GZIP),
+         {"payload format"},
+         "GNU tar"},
         {"version entry second",
          MakeArchive({{"a", "x"}, {"./user_ver", "1.2.3.4"}}, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP),
-         {"version entry", "version entry kept", "version numbers"}, "the first entry is \"a\""},
+         {"version entry", "version entry kept", "version numbers"},
+         "the first entry is \"a\""},
         {"a folder entry", MakePayload("1.2.3.4", {{"dir", "", 0040000}}), {"entry types"}, "\"dir/\""},
-        {"version text of other numbers", MakePayload("1.2.3.5", {}), {"version numbers"},
+        {"version text of other numbers",
+         MakePayload("1.2.3.5", {}),
+         {"version numbers"},
          "header holds 1.2.3.4, \"./user_ver\" gives 1.2.3.5"},
-        {"cut within the last entry", whole.substr(0, whole.size() - 100),
-         {"gzip trailer", "trailing bytes", "payload entries", "end of archive"}, "entry \"big\": truncated gzip input",
+        {"cut within the last entry",
+         whole.substr(0, whole.size() - 100),
+         {"gzip trailer", "trailing bytes", "payload entries", "end of archive"},
+         "entry \"big\": truncated gzip input",
          kCheckEntries},
         // libarchive cannot even open a gzip stream that ends within its first block.
-        {"cut in the middle", whole.substr(0, whole.size() / 2),
+        {"cut in the middle",
+         whole.substr(0, whole.size() / 2),
          {"gzip trailer", "trailing bytes", "payload format", "version entry", "version entry kept", "payload entries",
           "end of archive", "version numbers"},
-         "truncated gzip input", kCheckFormat},
-        {"gzip of no tar", MakeArchive({{"x", "not a tar archive at all"}}, ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_GZIP),
+         "truncated gzip input",
+         kCheckFormat},
+        {"gzip of no tar",
+         MakeArchive({{"x", "not a tar archive at all"}}, ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_GZIP),
          {"payload format", "version entry", "version entry kept", "payload entries", "end of archive",
           "version numbers"},
          "Unrecognized archive format"},
@@ -223,22 +237,29 @@ std::string WithGzipTrailerField(std::string payload, std::size_t field, std::ui
 
 TEST(ImageReaderTest, GzipStreamIsReadToItsTrailerAndNothingFollows) {
     const std::string payload = MakePayload("1.2.3.4", {{"a.txt", "alpha\n"}});
-    const std::uint32_t crc = LoadLittleEndian32(reinterpret_cast<const std::uint8_t*>(payload.data()) +
-                                                 payload.size() - 8);
+    const std::uint32_t crc =
+        LoadLittleEndian32(reinterpret_cast<const std::uint8_t*>(payload.data()) + payload.size() - 8);
     char crcDetail[64];
     std::snprintf(crcDetail, sizeof crcDetail, "stored CRC-32 0x%08X, computed 0x%08X", crc + 1, crc);
     // Two entries of one header and one data block each, then two end blocks.
     const PayloadCase cases[] = {
         {"CRC-32 off by one", WithGzipTrailerField(payload, 0, 1), {"gzip trailer"}, crcDetail},
-        {"length off by one", WithGzipTrailerField(payload, 4, 1), {"gzip trailer"},
+        {"length off by one",
+         WithGzipTrailerField(payload, 4, 1),
+         {"gzip trailer"},
          "stored length 3073, unpacked 3072 bytes"},
         {"length off by 2^31", WithGzipTrailerField(payload, 4, 1u << 31), {"gzip trailer"}, "stored length"},
-        {"a zero byte after the stream", payload + '\0', {"trailing bytes"},
+        {"a zero byte after the stream",
+         payload + '\0',
+         {"trailing bytes"},
          "1 byte after the gzip stream, which ends at payload offset " + std::to_string(payload.size())},
-        {"a second gzip member", payload + payload, {"trailing bytes"},
+        {"a second gzip member",
+         payload + payload,
+         {"trailing bytes"},
          std::to_string(payload.size()) + " bytes after the gzip stream"},
         // Too short for libarchive to open, too.
-        {"trailer cut short", payload.substr(0, payload.size() - 3),
+        {"trailer cut short",
+         payload.substr(0, payload.size() - 3),
          {"gzip trailer", "trailing bytes", "payload format", "version entry", "version entry kept", "payload entries",
           "end of archive", "version numbers"},
          "the gzip trailer is cut short: 5 of its 8 bytes"},
@@ -357,11 +378,10 @@ TEST(ImageReaderTest, NamesThatLeaveTheUnpackingFolderAreReported) {
         ASSERT_NE(names, nullptr);
         EXPECT_EQ(names->verdict, test.verdict) << names->detail;
         EXPECT_EQ(report.sound(), test.verdict != CheckVerdict::Failed);
-        EXPECT_THAT(UnpassedCheckNames(report),
-                    test.verdict == CheckVerdict::Failed ? Names{"entry names"} : Names{});
+        EXPECT_THAT(UnpassedCheckNames(report), test.verdict == CheckVerdict::Failed ? Names{"entry names"} : Names{});
         if (test.verdict != CheckVerdict::Passed) {
-            EXPECT_THAT(names->detail, AllOf(HasSubstr("1 "), HasSubstr("\"" + test.name + "\""),
-                                             Not(HasSubstr("fine"))));
+            EXPECT_THAT(names->detail,
+                        AllOf(HasSubstr("1 "), HasSubstr("\"" + test.name + "\""), Not(HasSubstr("fine"))));
         }
     }
 }
@@ -376,22 +396,36 @@ TEST(ImageReaderTest, EntriesThatUnpackOntoOneAnotherFail) {
         std::string detail;  // of the first failing check
     };
     const ClashCase cases[] = {
-        {"a file named user_ver", {{"user_ver", "0.9.0.0"}}, {"version entry kept"},
+        {"a file named user_ver",
+         {{"user_ver", "0.9.0.0"}},
+         {"version entry kept"},
          "1 entry unpacks onto \"./user_ver\": entry 2 \"user_ver\""},
-        {"a second ./user_ver", {{"a", "x"}, {"./user_ver", "0.9.0.0"}}, {"version entry kept"},
+        {"a second ./user_ver",
+         {{"a", "x"}, {"./user_ver", "0.9.0.0"}},
+         {"version entry kept"},
          "1 entry unpacks onto \"./user_ver\": entry 3 \"./user_ver\""},
         {"an absolute one", {{"/user_ver", "0.9.0.0"}}, {"version entry kept"}, "entry 2 \"/user_ver\""},
         {"a file below it", {{"user_ver/a", "x"}}, {"version entry kept"}, "entry 2 \"user_ver/a\" (below it)"},
-        {"one name twice", {{"d/a.txt", "1"}, {"b", "x"}, {"d/a.txt", "2"}}, {"unique names"},
+        {"one name twice",
+         {{"d/a.txt", "1"}, {"b", "x"}, {"d/a.txt", "2"}},
+         {"unique names"},
          "1 clash: entry 4 \"d/a.txt\" unpacks onto entry 2 \"d/a.txt\""},
-        {"one path in two spellings", {{"a", "1"}, {".//a", "2"}}, {"unique names"},
+        {"one path in two spellings",
+         {{"a", "1"}, {".//a", "2"}},
+         {"unique names"},
          "entry 3 \".//a\" unpacks onto entry 2 \"a\""},
         {"through a parent component", {{"a", "1"}, {"./x/../a", "2"}}, {"entry names", "unique names"}, "\"..\""},
-        {"a file below a file", {{"cfg", "1"}, {"cfg/x", "2"}}, {"unique names"},
+        {"a file below a file",
+         {{"cfg", "1"}, {"cfg/x", "2"}},
+         {"unique names"},
          "entry 3 \"cfg/x\" lies below the file entry 2 \"cfg\""},
-        {"a file where a folder is needed", {{"cfg/x", "1"}, {"cfg", "2"}}, {"unique names"},
+        {"a file where a folder is needed",
+         {{"cfg/x", "1"}, {"cfg", "2"}},
+         {"unique names"},
          "entry 3 \"cfg\" is a file where entry 2 \"cfg/x\" needs a folder"},
-        {"many", {{"a", "1"}, {"a", "2"}, {"a", "3"}, {"a", "4"}, {"a", "5"}}, {"unique names"},
+        {"many",
+         {{"a", "1"}, {"a", "2"}, {"a", "3"}, {"a", "4"}, {"a", "5"}},
+         {"unique names"},
          "4 clashes, the first 3: entry 3 \"a\" unpacks onto entry 2 \"a\", entry 4"},
         // Bytes as they are: the device tells case apart.
         {"names apart", {{"A", "1"}, {"a", "2"}, {"USER_VER", "3"}, {"user_ver.txt", "4"}, {"a.", "5"}}, {}, ""},
@@ -431,27 +465,45 @@ TEST(ImageReaderTest, TarOdditiesFailANamedCheck) {
     gz_header plain{};
     const PayloadCase cases[] = {
         {"an empty name", MakePayload("1.2.3.4", {{"", "x"}}), {"entry names"}, "1 empty name: entry 2"},
-        {"a file named .", MakePayload("1.2.3.4", {{".", "x"}}), {"entry names"},
+        {"a file named .",
+         MakePayload("1.2.3.4", {{".", "x"}}),
+         {"entry names"},
          "1 name of a folder itself, not of a file in it: \".\""},
-        {"a file named /", MakePayload("1.2.3.4", {{"/", "", 0040000}}), {"entry types", "entry names"},
-         "\"/\"", kCheckEntryNames},
-        {"two odd names", MakePayload("1.2.3.4", {{"", "x"}, {"./", "", 0040000}, {"../b", "z"}}),
+        {"a file named /",
+         MakePayload("1.2.3.4", {{"/", "", 0040000}}),
+         {"entry types", "entry names"},
+         "\"/\"",
+         kCheckEntryNames},
+        {"two odd names",
+         MakePayload("1.2.3.4", {{"", "x"}, {"./", "", 0040000}, {"../b", "z"}}),
          {"entry types", "entry names"},
          "1 name with a \"..\" component: \"../b\"; 1 empty name: entry 2; "
          "1 name of a folder itself, not of a file in it: \"./\"",
          kCheckEntryNames},
-        {"no end-of-archive blocks", GzipWithHeader(noEnd, plain), {"end of archive"},
+        {"no end-of-archive blocks",
+         GzipWithHeader(noEnd, plain),
+         {"end of archive"},
          "the tar stream ends after its last entry at tar offset 2048, without the two zero blocks"},
-        {"one end-of-archive block", GzipWithHeader(tar.substr(0, 2560), plain), {"end of archive"},
+        {"one end-of-archive block",
+         GzipWithHeader(tar.substr(0, 2560), plain),
+         {"end of archive"},
          "only 512 bytes follow the last entry at tar offset 2048, where two zero blocks (1024 bytes) end"},
-        {"bytes hidden after the end", GzipWithHeader(tar + std::string(512, 'h'), plain), {"end of archive"},
+        {"bytes hidden after the end",
+         GzipWithHeader(tar + std::string(512, 'h'), plain),
+         {"end of archive"},
          "512 bytes follow the two blocks that end the archive"},
-        {"a whole entry hidden after the end", GzipWithHeader(tar + PlainTar({{"hidden", "h"}}), plain),
-         {"end of archive"}, "3072 bytes follow the two blocks that end the archive"},
-        {"zeros after the end", GzipWithHeader(tar + std::string(8192, '\0'), plain), {"end of archive"},
+        {"a whole entry hidden after the end",
+         GzipWithHeader(tar + PlainTar({{"hidden", "h"}}), plain),
+         {"end of archive"},
+         "3072 bytes follow the two blocks that end the archive"},
+        {"zeros after the end",
+         GzipWithHeader(tar + std::string(8192, '\0'), plain),
+         {"end of archive"},
          "8192 bytes follow the two blocks that end the archive, all zero"},
-        {"bytes in the second end block", GzipWithHeader(tar.substr(0, 2560) + std::string(512, 'h'), plain),
-         {"end of archive"}, "the two blocks that end the archive at tar offset 2048 are not all zero"},
+        {"bytes in the second end block",
+         GzipWithHeader(tar.substr(0, 2560) + std::string(512, 'h'), plain),
+         {"end of archive"},
+         "the two blocks that end the archive at tar offset 2048 are not all zero"},
     };
     ExpectVerdicts(cases);
     const ImageReport sound = InspectBytes(SealImage(GzipWithHeader(tar, plain), kVersion));
@@ -461,8 +513,7 @@ TEST(ImageReaderTest, TarOdditiesFailANamedCheck) {
 
 TEST(ImageReaderTest, ParentComponentsOutweighAbsoluteNamesAndBothAreShown) {
     const ImageReport report = InspectBytes(SealImage(
-        MakePayload("1.2.3.4", {{"/etc/passwd", "x"}, {"../a", "x"}, {"b/../../c", "x"}, {"/d", "x"}}),
-        kVersion));
+        MakePayload("1.2.3.4", {{"/etc/passwd", "x"}, {"../a", "x"}, {"b/../../c", "x"}, {"/d", "x"}}), kVersion));
     EXPECT_FALSE(report.sound());
     EXPECT_EQ(report.Find(kCheckEntryNames)->detail,
               "2 names with a \"..\" component: \"../a\", \"b/../../c\"; "
@@ -508,14 +559,15 @@ struct LimitCase {
 
 TEST(ImageReaderTest, BoundsStopTheListingWithAReason) {
     const std::string image = SealImage(
-        MakePayload("1.2.3.4", {{"a", "x"}, {"long-name-here", "y"}, {"zeros", std::string(1 << 20, '\0')}}),
-        kVersion);
+        MakePayload("1.2.3.4", {{"a", "x"}, {"long-name-here", "y"}, {"zeros", std::string(1 << 20, '\0')}}), kVersion);
     const LimitCase cases[] = {
         {"entries", [](PayloadLimits& l) { l.maxEntries = 2; }, "more than 2 entries"},
         {"name length", [](PayloadLimits& l) { l.maxNameLength = 10; }, "has a name of 14 bytes, more than 10"},
         {"all names", [](PayloadLimits& l) { l.maxNameBytes = 12; }, "take more than 12 bytes"},
         // The gzip trailer lies beyond the bound too.
-        {"unpacked bytes", [](PayloadLimits& l) { l.maxUnpackedBytes = 100000; }, "more than 100000 bytes",
+        {"unpacked bytes",
+         [](PayloadLimits& l) { l.maxUnpackedBytes = 100000; },
+         "more than 100000 bytes",
          {"gzip trailer", "trailing bytes", "payload entries", "end of archive"}},
     };
     for (const LimitCase& test : cases) {
@@ -583,3 +635,5 @@ TEST(InspectImageFileTest, FileTooLongForAnImageIsJudgedByItsHeader) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

@@ -5,13 +5,17 @@
 
 #include <memory>
 
+namespace zandrel {
+
 namespace {
 
 struct ReadFree {
     void operator()(struct archive* archive) const { archive_read_free(archive); }
 };
 
-std::string Text(const char* text) { return text != nullptr ? text : ""; }
+std::string Text(const char* text) {
+    return text != nullptr ? text : "";
+}
 
 }  // namespace
 
@@ -20,8 +24,8 @@ std::string Text(const char* text) { return text != nullptr ? text : ""; }
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_all(reader.get());
     if (archive_read_open_filename(reader.get(), path.c_str(), 10240) != ARCHIVE_OK) {
-        return ::testing::AssertionFailure() << "cannot open " << path << ": "
-                                             << Text(archive_error_string(reader.get()));
+        return ::testing::AssertionFailure()
+               << "cannot open " << path << ": " << Text(archive_error_string(reader.get()));
     }
     contents = ArchiveContents{};
     archive_entry* entry = nullptr;
@@ -46,8 +50,8 @@ std::string Text(const char* text) { return text != nullptr ? text : ""; }
         for (;;) {
             const la_ssize_t got = archive_read_data(reader.get(), buffer, sizeof buffer);
             if (got < 0) {
-                return ::testing::AssertionFailure() << "cannot read the data of " << member.name << ": "
-                                                     << Text(archive_error_string(reader.get()));
+                return ::testing::AssertionFailure()
+                       << "cannot read the data of " << member.name << ": " << Text(archive_error_string(reader.get()));
             }
             if (got == 0) break;
             member.bytes.append(buffer, static_cast<std::size_t>(got));
@@ -58,3 +62,5 @@ std::string Text(const char* text) { return text != nullptr ? text : ""; }
     contents.format = archive_format(reader.get());
     return ::testing::AssertionSuccess();
 }
+
+}  // namespace zandrel

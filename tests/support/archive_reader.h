@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 // One entry of an archive as libarchive's reader sees it.
 struct ArchiveMember {
     std::string name;
@@ -28,3 +30,5 @@ struct ArchiveContents {
 
 // Reads the whole archive at `path` back with libarchive's reader.
 ::testing::AssertionResult ReadArchive(const std::string& path, ArchiveContents& contents);
+
+}  // namespace zandrel

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace zandrel {
+
 std::string ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -20,3 +22,5 @@ bool PathExists(const std::string& path) {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(std::u8string(path.begin(), path.end()), error));
 }
+
+}  // namespace zandrel

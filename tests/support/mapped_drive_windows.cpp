@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 // Wine's include/ddk/mountmgr.h, as of Wine 8.
@@ -99,3 +101,5 @@ CurrentFolder::CurrentFolder(const std::string& folder) {
 CurrentFolder::~CurrentFolder() {
     if (changed_) SetCurrentDirectoryW(previous_.c_str());
 }
+
+}  // namespace zandrel

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace zandrel {
+
 // Makes a free drive letter name the folder `target` for the life of the
 // object, as `subst` does.
 //
@@ -53,3 +55,5 @@ private:
     std::wstring previous_;
     bool changed_ = false;
 };
+
+}  // namespace zandrel

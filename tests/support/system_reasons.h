@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zandrel {
+
 // The system's own words for an image path that is a folder and for a missing folder.
 #ifdef _WIN32
 inline constexpr char kFolderReason[] = "names a folder, not a file";
@@ -8,3 +10,5 @@ inline constexpr char kMissingFolderReason[] = "Path not found";
 inline constexpr char kFolderReason[] = "Is a directory";
 inline constexpr char kMissingFolderReason[] = "No such file or directory";
 #endif
+
+}  // namespace zandrel

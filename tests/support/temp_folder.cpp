@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 std::string PatternBytes(std::size_t count, unsigned seed) {
     std::string bytes(count, '\0');
     std::uint32_t state = seed * 2654435761u + 1;
@@ -11,3 +13,5 @@ std::string PatternBytes(std::size_t count, unsigned seed) {
     }
     return bytes;
 }
+
+}  // namespace zandrel

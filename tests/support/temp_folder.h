@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 // Symbolic links, FIFOs and sockets can be made here: MakeSymlink,
 // MakeFifo and MakeSocket work. Where they do not (Windows), they throw, and
 // a test that needs them skips itself first.
@@ -34,3 +36,5 @@ private:
 // `count` bytes that differ from position to position, so a shifted or
 // repeated chunk shows.
 std::string PatternBytes(std::size_t count, unsigned seed = 1);
+
+}  // namespace zandrel

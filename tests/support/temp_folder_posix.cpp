@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
@@ -67,7 +69,9 @@ TempFolder::~TempFolder() {
     rmdir(path_.c_str());
 }
 
-std::string TempFolder::Path(const std::string& relative) const { return path_ + "/" + relative; }
+std::string TempFolder::Path(const std::string& relative) const {
+    return path_ + "/" + relative;
+}
 
 std::string TempFolder::MakeFolder(const std::string& relative) const {
     const std::string path = Path(relative);
@@ -123,4 +127,8 @@ std::string TempFolder::MakeSocket(const std::string& relative) const {
     return path;
 }
 
-bool SupportsPosixSpecialFiles() { return true; }
+bool SupportsPosixSpecialFiles() {
+    return true;
+}
+
+}  // namespace zandrel

@@ -7,19 +7,25 @@
 
 #include "support/temp_folder.h"
 
+namespace zandrel {
+
 namespace fs = std::filesystem;
 
 namespace {
 
 // Paths are UTF-8 text; std::filesystem reads plain char in another encoding here.
-fs::path PathOf(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path PathOf(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 std::string TextOf(const fs::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
 
-void MakeParents(const std::string& path) { fs::create_directories(PathOf(path).parent_path()); }
+void MakeParents(const std::string& path) {
+    fs::create_directories(PathOf(path).parent_path());
+}
 
 [[noreturn]] void NoSpecialFiles(const std::string& path) {
     throw std::runtime_error("no symbolic links, FIFOs or sockets on Windows: " + path +
@@ -28,14 +34,16 @@ void MakeParents(const std::string& path) { fs::create_directories(PathOf(path).
 
 }  // namespace
 
-bool SupportsPosixSpecialFiles() { return false; }
+bool SupportsPosixSpecialFiles() {
+    return false;
+}
 
 TempFolder::TempFolder() {
     static std::atomic<unsigned> counter{0};
     const fs::path base = fs::temp_directory_path();
     for (;;) {
-        const fs::path candidate = base / ("zandrel-payload-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                           std::to_string(counter++));
+        const fs::path candidate =
+            base / ("zandrel-payload-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++));
         // false when it exists already: try the next name.
         if (fs::create_directory(candidate)) {
             path_ = TextOf(candidate);
@@ -77,6 +85,12 @@ std::string TempFolder::MakeSymlink(const std::string& relative, const std::stri
     NoSpecialFiles(Path(relative));
 }
 
-std::string TempFolder::MakeFifo(const std::string& relative) const { NoSpecialFiles(Path(relative)); }
+std::string TempFolder::MakeFifo(const std::string& relative) const {
+    NoSpecialFiles(Path(relative));
+}
 
-std::string TempFolder::MakeSocket(const std::string& relative) const { NoSpecialFiles(Path(relative)); }
+std::string TempFolder::MakeSocket(const std::string& relative) const {
+    NoSpecialFiles(Path(relative));
+}
+
+}  // namespace zandrel

@@ -45,22 +45,22 @@ TEST_P(AppEndTest, RunsTheMainDialogAndEnds) {
     services.dialogScripts.push_back([&](HWND window) {
         mainDialogIsMainWindow = dynamic_cast<CZandrelDlg*>(AfxGetMainWnd()) != nullptr;
         switch (GetParam()) {
-        case EndWay::Escape:
-            test_backend::PressKey(window, VK_ESCAPE);
-            break;
-        case EndWay::CloseBox:
-            test_backend::CloseBox(window);
-            break;
-        case EndWay::WindowMenuClose:
-            test_backend::OpenWindowMenu(window);
-            break;
-        case EndWay::EndRequest: {
-            // No run is going: the application ends as closing ends it.
-            const EndRequestWatch watch;
-            EXPECT_TRUE(test_backend::RequestEnd(window));
-            EXPECT_EQ(test_backend::DialogResult(window), IDCANCEL);
-            break;
-        }
+            case EndWay::Escape:
+                test_backend::PressKey(window, VK_ESCAPE);
+                break;
+            case EndWay::CloseBox:
+                test_backend::CloseBox(window);
+                break;
+            case EndWay::WindowMenuClose:
+                test_backend::OpenWindowMenu(window);
+                break;
+            case EndWay::EndRequest: {
+                // No run is going: the application ends as closing ends it.
+                const EndRequestWatch watch;
+                EXPECT_TRUE(test_backend::RequestEnd(window));
+                EXPECT_EQ(test_backend::DialogResult(window), IDCANCEL);
+                break;
+            }
         }
     });
     EXPECT_FALSE(theApp.InitInstance());
@@ -80,8 +80,7 @@ std::string EndWayName(const testing::TestParamInfo<EndWay>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, AppEndTest,
-                         testing::Values(EndWay::Escape, EndWay::CloseBox, EndWay::WindowMenuClose,
-                                         EndWay::EndRequest),
+                         testing::Values(EndWay::Escape, EndWay::CloseBox, EndWay::WindowMenuClose, EndWay::EndRequest),
                          EndWayName);
 
 TEST(AppStartupTest, EndsAlsoWhenTheDialogCannotBeBuilt) {

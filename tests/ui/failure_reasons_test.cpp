@@ -13,12 +13,6 @@
 #include "base/windows_error.h"
 #endif
 
-using zandrel::ErrorSource;
-using zandrel::FailureFacts;
-using zandrel::FailureKind;
-using zandrel::Status;
-using zandrel::SystemError;
-
 namespace zandrel {
 
 namespace {
@@ -78,42 +72,42 @@ TEST_P(FailureReasonTest, PiecesFilledIn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FailureReasonTest,
-    testing::Values(ReasonCase{{FailureKind::ReadFile, "/data/固件/app.bin", "Permission denied"},
-                               "无法读取文件 \"/data/固件/app.bin\"：Permission denied"},
-                    ReasonCase{{FailureKind::ListFolder, "D:\\out\\pkg", "No such file or directory"},
-                               "无法读取文件夹 \"D:\\out\\pkg\"：No such file or directory"},
-                    ReasonCase{{FailureKind::ImageNotFile, "/tmp/UserApp.bin"},
-                               "镜像路径 \"/tmp/UserApp.bin\" 不是文件"},
-                    ReasonCase{Counted(FailureKind::FileShrank, "/a/b.dat", &FailureFacts::sizeWhenAdded, 4096,
-                                       &FailureFacts::bytesRead, 100),
-                               "文件 \"/a/b.dat\" 在打包时变小了：添加时有 4096 字节，只读到 100 字节"},
-                    ReasonCase{{FailureKind::FileChanged, "/a/b.dat"},
-                               "文件 \"/a/b.dat\" 在打包时被修改了，读到的内容可能新旧混杂"},
-                    ReasonCase{Counted(FailureKind::TooManyFolderVisits, "/a/l3", &FailureFacts::limit, 10000),
-                               "重复进入已走过的文件夹超过 10000 次，可能是链接反复指向同一些文件夹（停在 \"/a/l3\"）"},
-                    ReasonCase{Counted(FailureKind::ImageTooLarge, "/out/UserApp.bin", &FailureFacts::length, 2147483600,
-                                       &FailureFacts::limit, 2147483647),
-                               "镜像 \"/out/UserApp.bin\" 最多只能 2147483647 字节，压缩后的内容已达 2147483600 字节，已停止生成"},
-                    ReasonCase{Counted(FailureKind::PathTooLong, "/x", &FailureFacts::length, 300, &FailureFacts::limit, 251),
-                               "路径 \"/x\" 长 300 字节，最多只能 251 字节（临时文件还要在它后面加上 \"tmp~\"）"},
-                    ReasonCase{{FailureKind::ImageIsSource, "/src/app.bin"},
-                               "镜像路径指向源文件 \"/src/app.bin\"，生成镜像会覆盖它"},
-                    ReasonCase{{FailureKind::LeftoverTemporary, "/tmp/UserApp.bintmp~", "Operation not permitted"},
-                               "无法删除上次任务留下的临时文件 \"/tmp/UserApp.bintmp~\"：Operation not permitted"},
-                    // Placeholders inside the path stay as they are.
-                    ReasonCase{{FailureKind::OpenFile, "/a/{path}{limit}", "Is a directory"},
-                               "无法打开文件 \"/a/{path}{limit}\"：Is a directory"},
-                    ReasonCase{EntryFacts(FailureKind::VersionEntryClash, "D:\\old\\user_ver", "", "user_ver"),
-                               "\"D:\\old\\user_ver\" 在镜像中名为 \"user_ver\"，与版本文件 \"./user_ver\" 冲突"},
-                    ReasonCase{EntryFacts(FailureKind::SameEntryPath, "/d1/a.txt", "/d2/a.txt", "a.txt"),
-                               "\"/d1/a.txt\" 和 \"/d2/a.txt\" 在镜像中都是 \"a.txt\"，解包后只会留下一个"},
-                    ReasonCase{EntryFacts(FailureKind::EntryBelowFile, "/x/cfg", "/y/cfg/a", "cfg"),
-                               "\"/x/cfg\" 在镜像中是文件 \"cfg\"，而 \"/y/cfg/a\" 要把它当作文件夹"},
-                    // Placeholders inside the second path and the name stay as they are.
-                    ReasonCase{EntryFacts(FailureKind::SameEntryPath, "{other}", "{name}", "{path}"),
-                               "\"{other}\" 和 \"{name}\" 在镜像中都是 \"{path}\"，解包后只会留下一个"},
-                    // The facts of no failure still read as a sentence.
-                    ReasonCase{{FailureKind::Other, "", ""}, "出现错误"}));
+    testing::Values(
+        ReasonCase{{FailureKind::ReadFile, "/data/固件/app.bin", "Permission denied"},
+                   "无法读取文件 \"/data/固件/app.bin\"：Permission denied"},
+        ReasonCase{{FailureKind::ListFolder, "D:\\out\\pkg", "No such file or directory"},
+                   "无法读取文件夹 \"D:\\out\\pkg\"：No such file or directory"},
+        ReasonCase{{FailureKind::ImageNotFile, "/tmp/UserApp.bin"}, "镜像路径 \"/tmp/UserApp.bin\" 不是文件"},
+        ReasonCase{Counted(FailureKind::FileShrank, "/a/b.dat", &FailureFacts::sizeWhenAdded, 4096,
+                           &FailureFacts::bytesRead, 100),
+                   "文件 \"/a/b.dat\" 在打包时变小了：添加时有 4096 字节，只读到 100 字节"},
+        ReasonCase{{FailureKind::FileChanged, "/a/b.dat"},
+                   "文件 \"/a/b.dat\" 在打包时被修改了，读到的内容可能新旧混杂"},
+        ReasonCase{Counted(FailureKind::TooManyFolderVisits, "/a/l3", &FailureFacts::limit, 10000),
+                   "重复进入已走过的文件夹超过 10000 次，可能是链接反复指向同一些文件夹（停在 \"/a/l3\"）"},
+        ReasonCase{Counted(FailureKind::ImageTooLarge, "/out/UserApp.bin", &FailureFacts::length, 2147483600,
+                           &FailureFacts::limit, 2147483647),
+                   "镜像 \"/out/UserApp.bin\" 最多只能 2147483647 字节，压缩后的内容已达 2147483600 字节，已停止生成"},
+        ReasonCase{Counted(FailureKind::PathTooLong, "/x", &FailureFacts::length, 300, &FailureFacts::limit, 251),
+                   "路径 \"/x\" 长 300 字节，最多只能 251 字节（临时文件还要在它后面加上 \"tmp~\"）"},
+        ReasonCase{{FailureKind::ImageIsSource, "/src/app.bin"},
+                   "镜像路径指向源文件 \"/src/app.bin\"，生成镜像会覆盖它"},
+        ReasonCase{{FailureKind::LeftoverTemporary, "/tmp/UserApp.bintmp~", "Operation not permitted"},
+                   "无法删除上次任务留下的临时文件 \"/tmp/UserApp.bintmp~\"：Operation not permitted"},
+        // Placeholders inside the path stay as they are.
+        ReasonCase{{FailureKind::OpenFile, "/a/{path}{limit}", "Is a directory"},
+                   "无法打开文件 \"/a/{path}{limit}\"：Is a directory"},
+        ReasonCase{EntryFacts(FailureKind::VersionEntryClash, "D:\\old\\user_ver", "", "user_ver"),
+                   "\"D:\\old\\user_ver\" 在镜像中名为 \"user_ver\"，与版本文件 \"./user_ver\" 冲突"},
+        ReasonCase{EntryFacts(FailureKind::SameEntryPath, "/d1/a.txt", "/d2/a.txt", "a.txt"),
+                   "\"/d1/a.txt\" 和 \"/d2/a.txt\" 在镜像中都是 \"a.txt\"，解包后只会留下一个"},
+        ReasonCase{EntryFacts(FailureKind::EntryBelowFile, "/x/cfg", "/y/cfg/a", "cfg"),
+                   "\"/x/cfg\" 在镜像中是文件 \"cfg\"，而 \"/y/cfg/a\" 要把它当作文件夹"},
+        // Placeholders inside the second path and the name stay as they are.
+        ReasonCase{EntryFacts(FailureKind::SameEntryPath, "{other}", "{name}", "{path}"),
+                   "\"{other}\" 和 \"{name}\" 在镜像中都是 \"{path}\"，解包后只会留下一个"},
+        // The facts of no failure still read as a sentence.
+        ReasonCase{{FailureKind::Other, "", ""}, "出现错误"}));
 
 struct CauseCase {
     const char* name;
@@ -127,8 +121,8 @@ class CommonCauseTest : public testing::TestWithParam<CauseCase> {};
 // them; what the catalog does not know keeps the system's own words.
 TEST_P(CommonCauseTest, SaidInTheDialogsWords) {
     const CauseCase& c = GetParam();
-    const std::string reason = FailureReason(
-        Status::Failed(FailureFacts{FailureKind::OpenImage, "D:\\out\\UserApp.bin", c.error}));
+    const std::string reason =
+        FailureReason(Status::Failed(FailureFacts{FailureKind::OpenImage, "D:\\out\\UserApp.bin", c.error}));
     EXPECT_EQ(reason, "无法写入镜像文件 \"D:\\out\\UserApp.bin\"：" + c.words);
 }
 
@@ -202,10 +196,9 @@ TEST(SystemErrorTest, CodeBesideTheWords) {
 
 // A temporary file left behind after a failure gets a sentence of its own.
 TEST(FailureReasonsTest, TemporaryFileLeftBehindIsSaidToo) {
-    const Status failure =
-        Status::Failed(FailureFacts{FailureKind::ReadFile, "/src/app.bin", "Permission denied"})
-            .FollowedBy(Status::Failed(
-                FailureFacts{FailureKind::RemoveTemporary, "/out/UserApp.bintmp~", zandrel::ErrnoError(EROFS)}));
+    const Status failure = Status::Failed(FailureFacts{FailureKind::ReadFile, "/src/app.bin", "Permission denied"})
+                               .FollowedBy(Status::Failed(FailureFacts{
+                                   FailureKind::RemoveTemporary, "/out/UserApp.bintmp~", zandrel::ErrnoError(EROFS)}));
     EXPECT_EQ(FailureReason(failure),
               "无法读取文件 \"/src/app.bin\"：Permission denied\n"
               "无法删除临时文件 \"/out/UserApp.bintmp~\"：磁盘是只读的");

@@ -202,8 +202,8 @@ TEST_F(GenerateProgressTest, RunReportsTheBytesPackedUpToTheTotal) {
     EXPECT_EQ(progress.done.back(), kTotal);
     std::vector<std::string> items = progress.items;
     std::sort(items.begin(), items.end());
-    EXPECT_EQ(items, (std::vector<std::string>{(root_ / "big" / "a.bin").string(),
-                                               (root_ / "big" / "b.bin").string()}));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{(root_ / "big" / "a.bin").string(), (root_ / "big" / "b.bin").string()}));
     EXPECT_FALSE(progress.stopAnswered);
     EXPECT_EQ(services.MessageTexts(), std::vector<std::string>{"生成镜像成功！"});
     ImageReport report;
@@ -251,9 +251,12 @@ TEST_F(GenerateTest, EntriesThatWouldUnpackOntoOneAnotherAreRefused) {
         std::string reason;
     };
     const Case cases[] = {
-        {"two files of one name", {readme.string(), otherReadme.string()},
-         "\"" + readme.string() + "\" 和 \"" + otherReadme.string() + "\" 在镜像中都是 \"readme.txt\"，解包后只会留下一个"},
-        {"a file named user_ver", {userVer.string()},
+        {"two files of one name",
+         {readme.string(), otherReadme.string()},
+         "\"" + readme.string() + "\" 和 \"" + otherReadme.string() +
+             "\" 在镜像中都是 \"readme.txt\"，解包后只会留下一个"},
+        {"a file named user_ver",
+         {userVer.string()},
          "\"" + userVer.string() + "\" 在镜像中名为 \"user_ver\"，与版本文件 \"./user_ver\" 冲突"},
     };
     for (const Case& c : cases) {

@@ -41,18 +41,20 @@ TEST_P(AddDirectoryTest, AddDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AddDirectoryTest,
-    testing::Values(AddDirectoryCase{"folder", NativePath("/srv/pkg"), {{NativePath("/srv/pkg"), kDirectory}}},
-                    AddDirectoryCase{"one_trailing_separator_removed", NativePath("/srv/pkg/"), {{NativePath("/srv/pkg"), kDirectory}}},
-                    AddDirectoryCase{"only_one_removed", NativePath("/srv/pkg//"), {{NativePath("/srv/pkg/"), kDirectory}}},
+    testing::Values(
+        AddDirectoryCase{"folder", NativePath("/srv/pkg"), {{NativePath("/srv/pkg"), kDirectory}}},
+        AddDirectoryCase{
+            "one_trailing_separator_removed", NativePath("/srv/pkg/"), {{NativePath("/srv/pkg"), kDirectory}}},
+        AddDirectoryCase{"only_one_removed", NativePath("/srv/pkg//"), {{NativePath("/srv/pkg/"), kDirectory}}},
 #ifdef _WIN32
-                    // A drive root is listed without its separator, as "C:".
-                    AddDirectoryCase{"drive_root_without_separator", NativePath("/"), {{"C:", kDirectory}}},
+        // A drive root is listed without its separator, as "C:".
+        AddDirectoryCase{"drive_root_without_separator", NativePath("/"), {{"C:", kDirectory}}},
 #else
-                    AddDirectoryCase{"root_stays_the_root", NativePath("/"), {{NativePath("/"), kDirectory}}},
+        AddDirectoryCase{"root_stays_the_root", NativePath("/"), {{NativePath("/"), kDirectory}}},
 #endif
-                    AddDirectoryCase{"non_ASCII", NativePath("/srv/固件 包"), {{NativePath("/srv/固件 包"), kDirectory}}},
-                    AddDirectoryCase{"cancelled", std::nullopt, {}},
-                    AddDirectoryCase{"path_does_not_fit", NativePath("/") + std::string(MAX_PATH, 'p'), {}}),
+        AddDirectoryCase{"non_ASCII", NativePath("/srv/固件 包"), {{NativePath("/srv/固件 包"), kDirectory}}},
+        AddDirectoryCase{"cancelled", std::nullopt, {}},
+        AddDirectoryCase{"path_does_not_fit", NativePath("/") + std::string(MAX_PATH, 'p'), {}}),
     [](const testing::TestParamInfo<AddDirectoryCase>& info) { return std::string(info.param.name); });
 
 struct AddFilesCase {
@@ -88,9 +90,10 @@ TEST_P(AddFilesTest, AddFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, AddFilesTest,
     testing::Values(AddFilesCase{"one_file", Paths{NativePath("/srv/a.bin")}, {{NativePath("/srv/a.bin"), kFile}}},
-                    AddFilesCase{"several_in_the_dialogs_order",
-                                 Paths{NativePath("/srv/c"), NativePath("/srv/a"), NativePath("/srv/b")},
-                                 {{NativePath("/srv/c"), kFile}, {NativePath("/srv/a"), kFile}, {NativePath("/srv/b"), kFile}}},
+                    AddFilesCase{
+                        "several_in_the_dialogs_order",
+                        Paths{NativePath("/srv/c"), NativePath("/srv/a"), NativePath("/srv/b")},
+                        {{NativePath("/srv/c"), kFile}, {NativePath("/srv/a"), kFile}, {NativePath("/srv/b"), kFile}}},
                     AddFilesCase{"cancelled", std::nullopt, {}}),
     [](const testing::TestParamInfo<AddFilesCase>& info) { return std::string(info.param.name); });
 
@@ -206,14 +209,15 @@ TEST_P(BrowseTest, BrowseSetsTheImagePath) {
               c.warned ? std::vector<std::string>{"无效的目录，请重新选择"} : std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, BrowseTest,
-    testing::Values(BrowseCase{"folder", NativePath("/srv/out"), NativePath("/srv/out/UserApp.bin"), false},
-                    // No trailing separator is removed here.
-                    BrowseCase{"root", NativePath("/"), NativePath("//UserApp.bin"), false},
-                    BrowseCase{"cancelled", std::nullopt, NativePath("/before/UserApp.bin"), true},
-                    BrowseCase{"path_does_not_fit", NativePath("/") + std::string(MAX_PATH, 'p'), NativePath("/before/UserApp.bin"), true}),
-    [](const testing::TestParamInfo<BrowseCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, BrowseTest,
+                         testing::Values(BrowseCase{"folder", NativePath("/srv/out"),
+                                                    NativePath("/srv/out/UserApp.bin"), false},
+                                         // No trailing separator is removed here.
+                                         BrowseCase{"root", NativePath("/"), NativePath("//UserApp.bin"), false},
+                                         BrowseCase{"cancelled", std::nullopt, NativePath("/before/UserApp.bin"), true},
+                                         BrowseCase{"path_does_not_fit", NativePath("/") + std::string(MAX_PATH, 'p'),
+                                                    NativePath("/before/UserApp.bin"), true}),
+                         [](const testing::TestParamInfo<BrowseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

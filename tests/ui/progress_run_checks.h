@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "main_dialog_fixture.h"
-#include "support/temp_folder.h"
 #include "progress_gate.h"
+#include "support/temp_folder.h"
 
 namespace zandrel {
 

@@ -50,8 +50,8 @@ TEST(SystemMenuTest, NoAboutEntryWithoutItsText) {
         ASSERT_FALSE(items.empty());
         EXPECT_TRUE(HasClose(items));
         EXPECT_NE(items.back().flags, MF_SEPARATOR);
-        EXPECT_TRUE(std::none_of(items.begin(), items.end(),
-                                 [](const MenuItem& item) { return item.id == IDM_ABOUTBOX; }));
+        EXPECT_TRUE(
+            std::none_of(items.begin(), items.end(), [](const MenuItem& item) { return item.id == IDM_ABOUTBOX; }));
         EXPECT_EQ(dialog.GetIcon(true), theApp.LoadIcon(IDR_MAINFRAME));  // icons set in any case
     });
     AfxSetResourceTable(&ZandrelResources());
@@ -85,15 +85,12 @@ TEST_P(WindowMenuCommandTest, WindowMenuCommands) {
     EXPECT_EQ(result, INT_PTR{IDCANCEL});
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, WindowMenuCommandTest,
-                         testing::Values(MenuCommandCase{"x0010", 0x0010u, true, false},
-                                         MenuCommandCase{"x001F", 0x001Fu, true, false},
-                                         MenuCommandCase{"x0020", 0x0020u, false, false},
-                                         MenuCommandCase{"x0000", 0x0000u, false, false},
-                                         MenuCommandCase{"close", SC_CLOSE, false, true}),
-                         [](const testing::TestParamInfo<MenuCommandCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, WindowMenuCommandTest,
+    testing::Values(MenuCommandCase{"x0010", 0x0010u, true, false}, MenuCommandCase{"x001F", 0x001Fu, true, false},
+                    MenuCommandCase{"x0020", 0x0020u, false, false}, MenuCommandCase{"x0000", 0x0000u, false, false},
+                    MenuCommandCase{"close", SC_CLOSE, false, true}),
+    [](const testing::TestParamInfo<MenuCommandCase>& info) { return std::string(info.param.name); });
 
 struct AboutControlCase {
     const char* name;
@@ -127,11 +124,12 @@ TEST_P(AboutBoxDataTest, AboutBoxAsData) {
 
 INSTANTIATE_TEST_SUITE_P(
     TemplateOrder, AboutBoxDataTest,
-    testing::Values(AboutControlCase{"icon", 0, -1, "", {14, 14, 21, 20}, SS_ICON},
-                    AboutControlCase{"name_and_version", 1, -1, "Zandrel，1.0 版", {42, 14, 114, 8},
-                                     SS_LEFT | SS_NOPREFIX | WS_GROUP},
-                    AboutControlCase{"second_line", 2, -1, "固件升级镜像打包工具", {42, 26, 114, 8}, SS_LEFT | WS_GROUP},
-                    AboutControlCase{"OK", 3, IDOK, "确定", {113, 41, 50, 14}, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP}),
+    testing::Values(
+        AboutControlCase{"icon", 0, -1, "", {14, 14, 21, 20}, SS_ICON},
+        AboutControlCase{
+            "name_and_version", 1, -1, "Zandrel，1.0 版", {42, 14, 114, 8}, SS_LEFT | SS_NOPREFIX | WS_GROUP},
+        AboutControlCase{"second_line", 2, -1, "固件升级镜像打包工具", {42, 26, 114, 8}, SS_LEFT | WS_GROUP},
+        AboutControlCase{"OK", 3, IDOK, "确定", {113, 41, 50, 14}, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP}),
     [](const testing::TestParamInfo<AboutControlCase>& info) { return std::string(info.param.name); });
 
 class AboutBoxEndTest : public testing::TestWithParam<bool> {};
@@ -207,14 +205,16 @@ TEST_P(MinimizedIconPositionTest, MinimizedIconPosition) {
     EXPECT_EQ(MinimizedIconPosition(32, 32, CRect{10, 20, 10 + c.width, 20 + c.height}), c.position);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ClientSizes, MinimizedIconPositionTest,
-    // Truncation toward zero: floor division would give y = -16.
-    testing::Values(IconPositionCase{"w100_h0", 100, 0, {34, -15}}, IconPositionCase{"icon_size", 32, 32, {0, 0}},
-                    IconPositionCase{"odd_remainder", 33, 34, {1, 1}},
-                    IconPositionCase{"smaller_than_the_icon", 10, 1, {-10, -15}},
-                    IconPositionCase{"dialog", 480, 408, {224, 188}}),
-    [](const testing::TestParamInfo<IconPositionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ClientSizes, MinimizedIconPositionTest,
+                         // Truncation toward zero: floor division would give y = -16.
+                         testing::Values(IconPositionCase{"w100_h0", 100, 0, {34, -15}},
+                                         IconPositionCase{"icon_size", 32, 32, {0, 0}},
+                                         IconPositionCase{"odd_remainder", 33, 34, {1, 1}},
+                                         IconPositionCase{"smaller_than_the_icon", 10, 1, {-10, -15}},
+                                         IconPositionCase{"dialog", 480, 408, {224, 188}}),
+                         [](const testing::TestParamInfo<IconPositionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 

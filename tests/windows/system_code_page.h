@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zandrel {
+
 // The system's own code page for the tests that run without the UTF-8
 // manifest. Like native_input.h it takes only standard types.
 
@@ -8,3 +10,5 @@ unsigned ActiveCodePage();
 
 // The code page these tests run in, as LC_ALL=zh_CN.UTF-8 sets it under Wine.
 inline constexpr unsigned kChineseCodePage = 936;
+
+}  // namespace zandrel

@@ -15,11 +15,15 @@
 #include "base/file_handle.h"
 #include "base/windows_error.h"
 #include "generate/generate_image.h"
-#include "support/temp_folder.h"
 #include "reader/image_reader.h"
+#include "support/temp_folder.h"
 #include "system_code_page.h"
 
-unsigned ActiveCodePage() { return GetACP(); }
+namespace zandrel {
+
+unsigned ActiveCodePage() {
+    return GetACP();
+}
 
 namespace {
 
@@ -133,7 +137,7 @@ public:
         SetConsoleOutputCP(kChineseCodePage);
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               &inheritable, OPEN_EXISTING, 0, nullptr);
+                              &inheritable, OPEN_EXISTING, 0, nullptr);
     }
     ~ChineseConsole() {
         if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);
@@ -261,3 +265,5 @@ TEST_F(SystemCodePageTest, ToolShowsChineseNamesOnAConsoleAndKeepsItsCodePage) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

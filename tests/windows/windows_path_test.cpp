@@ -13,9 +13,9 @@
 #include "base/windows_text.h"
 #include "support/mapped_drive_windows.h"
 
-namespace {
+namespace zandrel {
 
-using zandrel::ExtendedLengthPath;
+namespace {
 
 std::wstring CurrentFolderPath() {
     wchar_t path[MAX_PATH + 1];
@@ -108,3 +108,5 @@ TEST(WindowsPathTest, RelativePathsStartAtTheCurrentFolder) {
 }
 
 }  // namespace
+
+}  // namespace zandrel

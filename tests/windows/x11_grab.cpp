@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
     if (!Ping(connection, window, 1) || !Ping(connection, window, 2)) {
         std::fprintf(stderr, "x11_grab: window %s answers no ping; the picture may lack its last drawing\n", argv[1]);
     }
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
     xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, window, screen->root, 0, 0), nullptr);
     if (geometry == nullptr || origin == nullptr || screen->root_depth != 24) {
@@ -127,11 +128,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int width = geometry->width, height = geometry->height;
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, origin->dst_x, origin->dst_y,
-                      geometry->width, geometry->height, ~0u),
-        nullptr);
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, origin->dst_x,
+                                          origin->dst_y, geometry->width, geometry->height, ~0u),
+                            nullptr);
     // Depth 24 comes as 32 bits a pixel, blue first, on the servers we use.
     if (image == nullptr || xcb_get_image_data_length(image) < width * height * 4) {
         std::fprintf(stderr, "x11_grab: cannot read window %s\n", argv[1]);

@@ -14,6 +14,8 @@ DialogBaseUnits BaseUnitsOfFont(const QFont& font);
 // template's point size, in the template's weight and slant.
 QFont DialogFontFor(const DialogFont& font);
 
-inline QRect ToQRect(const CRect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
+inline QRect ToQRect(const CRect& rect) {
+    return QRect(rect.left, rect.top, rect.Width(), rect.Height());
+}
 
 }  // namespace zandrel

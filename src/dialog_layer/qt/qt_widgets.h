@@ -8,8 +8,12 @@
 namespace zandrel {
 
 // A window handle of the Qt backend is the address of its widget.
-inline QWidget* WidgetOf(HWND window) { return reinterpret_cast<QWidget*>(window); }
-inline HWND HandleOf(QWidget* widget) { return reinterpret_cast<HWND>(widget); }
+inline QWidget* WidgetOf(HWND window) {
+    return reinterpret_cast<QWidget*>(window);
+}
+inline HWND HandleOf(QWidget* widget) {
+    return reinterpret_cast<HWND>(widget);
+}
 
 // The text a control shows, whatever kind of control it is.
 QString WidgetText(const QWidget* widget);

@@ -42,14 +42,14 @@ private:
 
 std::uint16_t AtomOf(ControlClass controlClass) {
     switch (controlClass) {
-    case ControlClass::Button:
-        return kButtonAtom;
-    case ControlClass::Edit:
-        return kEditAtom;
-    case ControlClass::ListBox:
-        return kListBoxAtom;
-    case ControlClass::Static:
-        break;
+        case ControlClass::Button:
+            return kButtonAtom;
+        case ControlClass::Edit:
+            return kEditAtom;
+        case ControlClass::ListBox:
+            return kListBoxAtom;
+        case ControlClass::Static:
+            break;
     }
     return kStaticAtom;
 }

@@ -1,10 +1,10 @@
 // What the Qt backend builds: widgets, window flags, fonts and focus chain.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "dialog_layer/qt/qt_dialog_font.h"
 #include "dialog_layer/qt/qt_widgets.h"
@@ -15,7 +15,9 @@ namespace zandrel {
 
 namespace {
 
-QDialog& DialogOf(HWND window) { return *qobject_cast<QDialog*>(WidgetOf(window)); }
+QDialog& DialogOf(HWND window) {
+    return *qobject_cast<QDialog*>(WidgetOf(window));
+}
 
 TEST(DialogUnitsQtTest, BaseUnitsFollowTheFont) {
     QFont font = DialogFontFor(DialogFont{"MS Shell Dlg", 9, 400, false, 1});

@@ -25,17 +25,19 @@ namespace zandrel {
 
 namespace {
 
-QDialog* DialogOf(HWND dialog) { return qobject_cast<QDialog*>(WidgetOf(dialog)); }
+QDialog* DialogOf(HWND dialog) {
+    return qobject_cast<QDialog*>(WidgetOf(dialog));
+}
 
 Qt::Key KeyOf(UINT virtualKey) {
     switch (virtualKey) {
-    case VK_RETURN:
-        return Qt::Key_Return;
-    case VK_ESCAPE:
-        return Qt::Key_Escape;
-    default:
-        ADD_FAILURE() << "no Qt key for virtual key " << virtualKey;
-        return Qt::Key_unknown;
+        case VK_RETURN:
+            return Qt::Key_Return;
+        case VK_ESCAPE:
+            return Qt::Key_Escape;
+        default:
+            ADD_FAILURE() << "no Qt key for virtual key " << virtualKey;
+            return Qt::Key_unknown;
     }
 }
 
@@ -111,9 +113,13 @@ void RightClick(HWND window) {
     QApplication::sendEvent(widget, &event);
 }
 
-bool RightClickOpensWindowMenu() { return true; }
+bool RightClickOpensWindowMenu() {
+    return true;
+}
 
-void OpenWindowMenu(HWND dialog) { RightClick(dialog); }
+void OpenWindowMenu(HWND dialog) {
+    RightClick(dialog);
+}
 
 CRect WindowFrame(HWND window) {
     const QRect frame = WidgetOf(window)->frameGeometry();
@@ -149,7 +155,9 @@ bool RequestEnd(HWND mainWindow) {
     return QTest::qWaitFor([window] { return !window->isVisible(); }, 10000);
 }
 
-bool BusyCursorShown() { return QApplication::overrideCursor() != nullptr; }
+bool BusyCursorShown() {
+    return QApplication::overrideCursor() != nullptr;
+}
 
 std::string ExecutableName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();

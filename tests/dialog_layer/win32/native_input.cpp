@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 #include <windowsx.h>
 
 #include <filesystem>
@@ -16,7 +16,8 @@ std::string Narrow(const std::wstring& text) {
     if (text.empty()) {
         return {};
     }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr, nullptr);
     return narrow;
@@ -58,7 +59,9 @@ bool ShowAndActivate(Window dialog) {
     return GetActiveWindow() == dialog;
 }
 
-void Hide(Window dialog) { ShowWindow(dialog, SW_HIDE); }
+void Hide(Window dialog) {
+    ShowWindow(dialog, SW_HIDE);
+}
 
 void ClickCenter(Window control) {
     RECT rect{};
@@ -209,7 +212,9 @@ bool PostCloseAndWait(Window window) {
     }
 }
 
-bool WaitCursorShown() { return GetCursor() != nullptr && GetCursor() == LoadCursorW(nullptr, IDC_WAIT); }
+bool WaitCursorShown() {
+    return GetCursor() != nullptr && GetCursor() == LoadCursorW(nullptr, IDC_WAIT);
+}
 
 std::string ModulePath() {
     wchar_t path[MAX_PATH * 4] = {};

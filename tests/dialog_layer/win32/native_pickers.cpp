@@ -1,8 +1,8 @@
-#include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <string>
 
@@ -141,7 +141,9 @@ HWND FileNameBox(HWND dialog) {
     return combo != nullptr ? combo : GetDlgItem(dialog, edt1);
 }
 
-void ClickOk(HWND dialog) { SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); }
+void ClickOk(HWND dialog) {
+    SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
 
 }  // namespace
 
@@ -155,38 +157,38 @@ PickerSeen WhileOpenFileDialogShown(const std::function<void()>& show, const std
     watch.step = [&](HWND dialog) {
         const HWND list = Descendant(dialog, L"SysListView32");
         switch (stage) {
-        case Stage::OpenFolder:
-            // A folder typed into the file name box and confirmed is opened, not chosen.
-            SetWindowTextW(FileNameBox(dialog), Wide(folder).c_str());
-            ClickOk(dialog);
-            stage = Stage::Choose;
-            watch.seen.failure = "the folder did not show its " + std::to_string(names.size()) + " files";
-            return false;
-        case Stage::Choose: {
-            wchar_t shown[MAX_PATH] = {};
-            SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(shown));
-            if (CompareStringOrdinal(shown, -1, Wide(folder).c_str(), -1, TRUE) != CSTR_EQUAL || list == nullptr ||
-                SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) != static_cast<LRESULT>(names.size())) {
+            case Stage::OpenFolder:
+                // A folder typed into the file name box and confirmed is opened, not chosen.
+                SetWindowTextW(FileNameBox(dialog), Wide(folder).c_str());
+                ClickOk(dialog);
+                stage = Stage::Choose;
+                watch.seen.failure = "the folder did not show its " + std::to_string(names.size()) + " files";
+                return false;
+            case Stage::Choose: {
+                wchar_t shown[MAX_PATH] = {};
+                SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(shown));
+                if (CompareStringOrdinal(shown, -1, Wide(folder).c_str(), -1, TRUE) != CSTR_EQUAL || list == nullptr ||
+                    SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) != static_cast<LRESULT>(names.size())) {
+                    return false;
+                }
+                if (choice == FileChoice::SelectAll) {
+                    LVITEMW selected{};
+                    selected.stateMask = LVIS_SELECTED;
+                    selected.state = LVIS_SELECTED;
+                    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&selected));
+                } else {
+                    SetWindowTextW(FileNameBox(dialog), typed.c_str());
+                }
+                stage = Stage::Confirm;
+                watch.seen.failure = "the file name box stayed empty";
                 return false;
             }
-            if (choice == FileChoice::SelectAll) {
-                LVITEMW selected{};
-                selected.stateMask = LVIS_SELECTED;
-                selected.state = LVIS_SELECTED;
-                SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&selected));
-            } else {
-                SetWindowTextW(FileNameBox(dialog), typed.c_str());
-            }
-            stage = Stage::Confirm;
-            watch.seen.failure = "the file name box stayed empty";
-            return false;
-        }
-        case Stage::Confirm:
-            // The selection fills the file name box with the names.
-            if (GetWindowTextLengthW(FileNameBox(dialog)) == 0) return false;
-            watch.seen.failure.clear();
-            ClickOk(dialog);
-            return true;
+            case Stage::Confirm:
+                // The selection fills the file name box with the names.
+                if (GetWindowTextLengthW(FileNameBox(dialog)) == 0) return false;
+                watch.seen.failure.clear();
+                ClickOk(dialog);
+                return true;
         }
         return true;
     };

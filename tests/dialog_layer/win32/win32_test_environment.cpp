@@ -16,11 +16,17 @@ namespace zandrel {
 
 namespace test_backend {
 
-bool ShowDialog(HWND dialog) { return native_input::ShowAndActivate(dialog); }
+bool ShowDialog(HWND dialog) {
+    return native_input::ShowAndActivate(dialog);
+}
 
-void HideDialog(HWND dialog) { native_input::Hide(dialog); }
+void HideDialog(HWND dialog) {
+    native_input::Hide(dialog);
+}
 
-int DialogResult(HWND dialog) { return DialogWindowResult(dialog); }
+int DialogResult(HWND dialog) {
+    return DialogWindowResult(dialog);
+}
 
 void Click(HWND control) {
     ASSERT_NE(control, nullptr);
@@ -52,7 +58,9 @@ void RightClick(HWND window) {
     native_input::RightClick(window);
 }
 
-bool RightClickOpensWindowMenu() { return false; }
+bool RightClickOpensWindowMenu() {
+    return false;
+}
 
 void OpenWindowMenu(HWND dialog) {
     ASSERT_NE(dialog, nullptr);
@@ -90,11 +98,17 @@ bool RequestEnd(HWND mainWindow) {
     return mainWindow != nullptr && native_input::PostCloseAndWait(mainWindow);
 }
 
-bool BusyCursorShown() { return native_input::WaitCursorShown(); }
+bool BusyCursorShown() {
+    return native_input::WaitCursorShown();
+}
 
-std::string ExecutableName() { return ApplicationNameFromPath(native_input::ModulePath()); }
+std::string ExecutableName() {
+    return ApplicationNameFromPath(native_input::ModulePath());
+}
 
-std::vector<std::string> SettingsFiles() { return native_input::SettingsPlaces(); }
+std::vector<std::string> SettingsFiles() {
+    return native_input::SettingsPlaces();
+}
 
 }  // namespace test_backend
 

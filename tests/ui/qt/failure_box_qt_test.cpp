@@ -43,22 +43,24 @@ TEST_P(FailureBoxQtTest, ChineseButtonAndLongReasonInLinesThatFit) {
     int labelWidth = 0;
     QRect frame;
     QRect screen;
-    WhileShown<QMessageBox>([&] { AfxMessageBox("生成镜像失败!", MB_OK, 0, reason); }, [&](QMessageBox& box) {
-        okText = box.button(QMessageBox::Ok)->text();
-        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
-        ASSERT_NE(label, nullptr);
-        shown = label->text();
-        for (const QString& line : shown.split(u'\n')) {
-            widestLine = std::max(widestLine, label->fontMetrics().horizontalAdvance(line));
-        }
-        labelWidth = label->contentsRect().width();
-        frame = box.frameGeometry();
-        screen = box.screen()->availableGeometry();
-        if (GetParam().screenshot != nullptr) {
-            EXPECT_TRUE(box.grab().toImage().save(QDir(ZANDREL_RENDER_DIR).filePath(GetParam().screenshot)));
-        }
-        box.button(QMessageBox::Ok)->click();
-    });
+    WhileShown<QMessageBox>(
+        [&] { AfxMessageBox("生成镜像失败!", MB_OK, 0, reason); },
+        [&](QMessageBox& box) {
+            okText = box.button(QMessageBox::Ok)->text();
+            auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            ASSERT_NE(label, nullptr);
+            shown = label->text();
+            for (const QString& line : shown.split(u'\n')) {
+                widestLine = std::max(widestLine, label->fontMetrics().horizontalAdvance(line));
+            }
+            labelWidth = label->contentsRect().width();
+            frame = box.frameGeometry();
+            screen = box.screen()->availableGeometry();
+            if (GetParam().screenshot != nullptr) {
+                EXPECT_TRUE(box.grab().toImage().save(QDir(ZANDREL_RENDER_DIR).filePath(GetParam().screenshot)));
+            }
+            box.button(QMessageBox::Ok)->click();
+        });
 
     EXPECT_EQ(okText, QStringLiteral("确定"));
     // The reason in the lines every backend makes of it, each shown whole, in a box on the screen.

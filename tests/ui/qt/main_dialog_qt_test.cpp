@@ -21,7 +21,9 @@ namespace zandrel {
 
 namespace {
 
-QDialog& DialogOf(HWND window) { return *qobject_cast<QDialog*>(WidgetOf(window)); }
+QDialog& DialogOf(HWND window) {
+    return *qobject_cast<QDialog*>(WidgetOf(window));
+}
 
 // The rendering of the dialog's own painting, without its controls.
 QImage PaintWithoutControls(QDialog& window) {

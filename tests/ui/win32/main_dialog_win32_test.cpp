@@ -32,14 +32,14 @@ HWND ControlAtOrder(HWND dialog, int order) {
 
 const char* ClassNameOf(ControlClass controlClass) {
     switch (controlClass) {
-    case ControlClass::Button:
-        return "Button";
-    case ControlClass::Edit:
-        return "Edit";
-    case ControlClass::ListBox:
-        return "ListBox";
-    case ControlClass::Static:
-        break;
+        case ControlClass::Button:
+            return "Button";
+        case ControlClass::Edit:
+            return "Edit";
+        case ControlClass::ListBox:
+            return "ListBox";
+        case ControlClass::Static:
+            break;
     }
     return "Static";
 }

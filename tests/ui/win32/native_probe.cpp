@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <fstream>
@@ -83,7 +83,9 @@ std::string PngOfRows(const std::vector<char>& pixels, int width, int height, DW
     return png;
 }
 
-Rect FromRect(const RECT& rect) { return Rect{rect.left, rect.top, rect.right, rect.bottom}; }
+Rect FromRect(const RECT& rect) {
+    return Rect{rect.left, rect.top, rect.right, rect.bottom};
+}
 
 // The version resource of this program, as the system reads it from the file.
 std::vector<unsigned char> VersionBlock() {
@@ -157,7 +159,9 @@ std::string ClassName(Window window) {
     return Narrow(name, length);
 }
 
-std::uint32_t Style(Window window) { return static_cast<std::uint32_t>(GetWindowLongW(window, GWL_STYLE)); }
+std::uint32_t Style(Window window) {
+    return static_cast<std::uint32_t>(GetWindowLongW(window, GWL_STYLE));
+}
 
 std::uint32_t ExtendedStyle(Window window) {
     return static_cast<std::uint32_t>(GetWindowLongW(window, GWL_EXSTYLE));
@@ -182,7 +186,9 @@ Rect MapDialogUnits(Window dialog, Rect units) {
     return FromRect(rect);
 }
 
-Window NextTabStop(Window dialog, Window control) { return GetNextDlgTabItem(dialog, control, FALSE); }
+Window NextTabStop(Window dialog, Window control) {
+    return GetNextDlgTabItem(dialog, control, FALSE);
+}
 
 int DefaultButton(Window dialog) {
     const LRESULT result = SendMessageW(dialog, DM_GETDEFID, 0, 0);
@@ -202,9 +208,13 @@ bool HasIcon(Window window, bool big) {
     return SendMessageW(window, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0) != 0;
 }
 
-bool LabelShowsIcon(Window label) { return SendMessageW(label, STM_GETICON, 0, 0) != 0; }
+bool LabelShowsIcon(Window label) {
+    return SendMessageW(label, STM_GETICON, 0, 0) != 0;
+}
 
-bool DragIconGiven(Window window) { return SendMessageW(window, WM_QUERYDRAGICON, 0, 0) != 0; }
+bool DragIconGiven(Window window) {
+    return SendMessageW(window, WM_QUERYDRAGICON, 0, 0) != 0;
+}
 
 std::vector<MenuEntry> WindowMenu(Window window) {
     std::vector<MenuEntry> entries;
@@ -224,7 +234,9 @@ std::vector<MenuEntry> WindowMenu(Window window) {
     return entries;
 }
 
-bool Enabled(Window window) { return IsWindowEnabled(window) != FALSE; }
+bool Enabled(Window window) {
+    return IsWindowEnabled(window) != FALSE;
+}
 
 Window OwnedWindow(Window owner, const std::string& className) {
     const std::wstring wide(className.begin(), className.end());
@@ -237,7 +249,9 @@ Window OwnedWindow(Window owner, const std::string& className) {
     return nullptr;
 }
 
-Window Item(Window window, int id) { return GetDlgItem(window, id); }
+Window Item(Window window, int id) {
+    return GetDlgItem(window, id);
+}
 
 std::string Caption(Window window) {
     wchar_t text[1024] = {};
@@ -249,7 +263,9 @@ std::string Caption(Window window) {
     return Narrow(text, static_cast<int>(length));
 }
 
-std::string ItemText(Window window, int id) { return Caption(GetDlgItem(window, id)); }
+std::string ItemText(Window window, int id) {
+    return Caption(GetDlgItem(window, id));
+}
 
 int ProgressBarPos(Window window, int id) {
     DWORD_PTR position = 0;
@@ -257,9 +273,13 @@ int ProgressBarPos(Window window, int id) {
     return static_cast<int>(position);
 }
 
-void PressButton(Window window, int id) { PostMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
+void PressButton(Window window, int id) {
+    PostMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0);
+}
 
-void PostClose(Window window) { PostMessageW(window, WM_CLOSE, 0, 0); }
+void PostClose(Window window) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+}
 
 bool QueryEndSession(Window window) {
     DWORD_PTR answer = 0;
@@ -268,7 +288,9 @@ bool QueryEndSession(Window window) {
            answer != FALSE;
 }
 
-void NotifyEndSession(Window window) { SendNotifyMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF); }
+void NotifyEndSession(Window window) {
+    SendNotifyMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+}
 
 bool SaveWindowBitmap(Window window, const std::string& path) {
     RECT rect{};
@@ -326,8 +348,8 @@ std::string ResourceString(unsigned id) {
 }
 
 bool IconResourceLoads(unsigned id) {
-    return LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0,
-                      LR_DEFAULTSIZE | LR_SHARED) != nullptr;
+    return LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED) !=
+           nullptr;
 }
 
 std::string VersionString(const std::string& name) {
@@ -362,8 +384,7 @@ FixedVersion VersionNumbers() {
     }
     version.fileType = fixed->dwFileType;
     WORD* translations = nullptr;
-    if (VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                       &length)) {
+    if (VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length)) {
         for (UINT i = 0; i + 1 < length / sizeof(WORD); i += 2) {
             version.translations.push_back(static_cast<std::uint32_t>(translations[i]) << 16 | translations[i + 1]);
         }

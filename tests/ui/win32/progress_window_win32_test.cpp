@@ -1,7 +1,7 @@
 // The Win32 backend's own progress window over a real Generate run of a few
 // hundred megabytes, held at known amounts: it shows them, and its button
-// stops the run, as do the end of the session and a WM_CLOSE from outside. The window is watched from a thread of its own, through
-// the system's calls that reach another thread's windows (native_probe.cpp).
+// stops the run, as do the end of the session and a WM_CLOSE from outside. The window is watched from a thread of its
+// own, through the system's calls that reach another thread's windows (native_probe.cpp).
 #include "dialog_layer/end_request.h"
 #include "native_probe.h"
 #include "progress_run_checks.h"
@@ -86,14 +86,16 @@ TEST_P(ProgressWindowEndWin32Test, EndRequestStopsTheRunThenEndsTheApplication) 
         run.Type(IDC_EDIT_IMAGE_PATH, image_);
         run.Type(IDC_EDIT_VERSION, "1.0.0.1");
         Win32ProgressProbe probe(mainWindow);
-        seen = WatchRun(probe, Ending::EndRequestAtTheLastPoint, [&] { run.Click(IDC_BTN_GENERATE); }, [&] {
-            if (GetParam() == EndWay::TaskkillClose) {
-                native_probe::PostClose(mainWindow);
-            } else {
-                EXPECT_TRUE(native_probe::QueryEndSession(mainWindow));
-                native_probe::NotifyEndSession(mainWindow);
-            }
-        });
+        seen = WatchRun(
+            probe, Ending::EndRequestAtTheLastPoint, [&] { run.Click(IDC_BTN_GENERATE); },
+            [&] {
+                if (GetParam() == EndWay::TaskkillClose) {
+                    native_probe::PostClose(mainWindow);
+                } else {
+                    EXPECT_TRUE(native_probe::QueryEndSession(mainWindow));
+                    native_probe::NotifyEndSession(mainWindow);
+                }
+            });
         EXPECT_EQ(native_probe::OwnedWindow(mainWindow, kProgressClass), nullptr);
         EXPECT_FALSE(IsWindowVisible(mainWindow));  // its run ended with the stop
         EXPECT_EQ(test_backend::DialogResult(mainWindow), IDCANCEL);
