@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 // Byte-order helpers that work by explicit byte position, so the result is
 // the same on any host.
 
@@ -31,3 +33,5 @@ inline std::uint32_t LoadBigEndian32(const std::uint8_t* p) {
 inline std::uint32_t LoadLittleEndian32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
 }
+
+}  // namespace zandrel
