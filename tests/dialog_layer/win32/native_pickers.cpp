@@ -1,8 +1,9 @@
+#include <windows.h>
+
 #include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <string>
 
