@@ -236,6 +236,8 @@ std::string Sentence(const FailureFacts& facts) {
             if (facts.other.empty()) return "the source file " + path + " is the image being replaced";
             return "the image path " + Quoted(facts.other) + " names the source file " + path +
                    ": the image would replace it";
+        case FailureKind::PayloadUnreadable:
+            return "cannot read the payload of the image " + path + ": " + facts.error.text;
         case FailureKind::ImageTooLarge:
             return "cannot write the image " + path + ": the compressed payload reached " + Number(facts.length) +
                    " bytes, and an image holds at most " + Number(facts.limit) + " bytes, header and trailer included";
@@ -306,6 +308,10 @@ Status Failure::NoImagePath() {
 
 Status Failure::NoArchivePath() {
     return Status::Failed(Facts(FailureKind::NoArchivePath));
+}
+
+Status Failure::PayloadUnreadable(std::string imagePath, std::string reason) {
+    return Status::Failed(FailureFacts(FailureKind::PayloadUnreadable, std::move(imagePath), std::move(reason)));
 }
 
 Status Failure::PathTooLong(std::string path, std::int64_t length, std::int64_t limit, bool viaLink) {

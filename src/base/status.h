@@ -49,6 +49,7 @@ enum class FailureKind {
     ImageTooLarge,        // subject: the image path; length: the payload bytes reached, limit: the image length limit
     VersionNumberCount,   // count: the numbers given where four or none belong
     NoArchivePath,        // no pieces
+    PayloadUnreadable,    // subject: the image; system text: where and how its payload is damaged
 };
 
 // What was being done when a call failed: the words the English message
@@ -227,6 +228,7 @@ public:
     static Status System(FailureKind kind, Action action, std::string path, SystemError error);
     static Status NoImagePath();
     static Status NoArchivePath();
+    static Status PayloadUnreadable(std::string imagePath, std::string reason);
     // `viaLink`: the path is the file the image path links to.
     static Status PathTooLong(std::string path, std::int64_t length, std::int64_t limit, bool viaLink = false);
     static Status VersionTextTooLong(std::int64_t length, std::int64_t limit);

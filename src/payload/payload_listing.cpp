@@ -4,54 +4,15 @@
 #include <archive_entry.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <memory>
 
 #include "base/text.h"
 #include "payload/archive_error.h"
 #include "payload/entry_path.h"
+#include "payload/memory_archive.h"
 
 namespace zandrel {
 
 namespace {
-
-// Input is handed to libarchive in slices of this size, so the bound on
-// unpacked bytes is checked at least once per slice even while libarchive
-// skips through a long entry on its own.
-constexpr std::size_t kInputSlice = 64 * 1024;
-
-struct ArchiveFree {
-    void operator()(struct archive* archive) const { archive_read_free(archive); }
-};
-using ArchiveReader = std::unique_ptr<struct archive, ArchiveFree>;
-
-struct MemoryInput {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t position;
-    std::uint64_t maxUnpackedBytes;
-};
-
-bool OverUnpackedLimit(struct archive* archive, std::uint64_t limit) {
-    const la_int64_t unpacked = archive_filter_bytes(archive, 0);
-    return unpacked > 0 && static_cast<std::uint64_t>(unpacked) > limit;
-}
-
-std::string UnpackedLimitText(std::uint64_t limit) {
-    return "the archive unpacks to more than " + std::to_string(limit) + " bytes";
-}
-
-la_ssize_t ReadSlice(struct archive* archive, void* clientData, const void** buffer) {
-    auto* input = static_cast<MemoryInput*>(clientData);
-    if (OverUnpackedLimit(archive, input->maxUnpackedBytes)) {
-        archive_set_error(archive, EFBIG, "%s", UnpackedLimitText(input->maxUnpackedBytes).c_str());
-        return -1;
-    }
-    const std::size_t slice = std::min(kInputSlice, input->size - input->position);
-    *buffer = input->data + input->position;
-    input->position += slice;
-    return static_cast<la_ssize_t>(slice);
-}
 
 PayloadEntryType TypeOf(struct archive_entry* entry) {
     switch (archive_entry_filetype(entry)) {
@@ -202,20 +163,11 @@ private:
 
 PayloadListing ListPayload(const std::uint8_t* data, std::size_t size, const PayloadLimits& limits) {
     PayloadListing listing;
-    ArchiveReader archive(archive_read_new());
-    if (!archive) {
-        listing.readProblem = "cannot create an archive reader";
-        return listing;
-    }
-    // Only what a payload may be: anything else is reported, never unpacked.
-    if (archive_read_support_filter_gzip(archive.get()) != ARCHIVE_OK ||
-        archive_read_support_format_tar(archive.get()) != ARCHIVE_OK) {
-        listing.readProblem = ArchiveErrorText(archive.get());
-        return listing;
-    }
+    ArchiveReader archive = NewPayloadReader(listing.readProblem);
+    if (!archive) return listing;
     MemoryInput input{data, size, 0, limits.maxUnpackedBytes};
     // Opening already picks the filters and, from the first bytes, the format.
-    const bool opened = archive_read_open(archive.get(), &input, nullptr, ReadSlice, nullptr) == ARCHIVE_OK;
+    const bool opened = OpenMemoryArchive(archive.get(), input) == ARCHIVE_OK;
     const std::string openProblem = opened ? std::string() : ArchiveErrorText(archive.get());
 
     // Filters from the format outwards: gzip, then the raw input. A failed

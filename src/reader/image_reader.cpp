@@ -494,7 +494,28 @@ ImageReport InspectImage(const std::uint8_t* data, std::size_t size, const Paylo
     return Inspector(data, size, size, limits).Run();
 }
 
+const std::uint8_t* LoadedImage::payload() const {
+    return payloadSize() > 0 ? bytes.get() + kImageHeaderSize : nullptr;
+}
+
+std::size_t LoadedImage::payloadSize() const {
+    if (!report.headerPresent || size < kImageHeaderSize) return 0;
+    const std::size_t after = size - kImageHeaderSize;
+    return report.payloadLength <= after ? report.payloadLength : after;
+}
+
+Status ReadImageEntries(const LoadedImage& image, const PayloadEntryVisitor& visit, const PayloadLimits& limits) {
+    return ReadPayloadEntries(image.payload(), image.payloadSize(), image.path, visit, limits);
+}
+
 Status InspectImageFile(const std::string& path, ImageReport& report, const PayloadLimits& limits) {
+    LoadedImage image;
+    if (Status loaded = LoadImageFile(path, image, limits); !loaded.ok()) return loaded;
+    report = std::move(image.report);
+    return Status::Ok();
+}
+
+Status LoadImageFile(const std::string& path, LoadedImage& image, const PayloadLimits& limits) {
     // Opened without waiting, so that a FIFO named by mistake cannot stall it.
     // A folder fails here as no regular file.
     zandrel::FileHandle file;
@@ -513,10 +534,13 @@ Status InspectImageFile(const std::string& path, ImageReport& report, const Payl
     if (Status read = ReadFully(file, bytes.get(), wanted, got); !read.ok()) return read;
     if (got < wanted && wanted == fileLength) {
         // The file shrank while it was read: judge what is there.
-        report = Inspector(bytes.get(), got, got, limits).Run();
+        image.report = Inspector(bytes.get(), got, got, limits).Run();
     } else {
-        report = Inspector(bytes.get(), got, fileLength, limits).Run();
+        image.report = Inspector(bytes.get(), got, fileLength, limits).Run();
     }
+    image.path = path;
+    image.bytes = std::move(bytes);
+    image.size = got;
     return Status::Ok();
 }
 

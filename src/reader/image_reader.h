@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "base/status.h"
 #include "image/image_format.h"
 #include "image/version_text.h"
+#include "payload/payload_entries.h"
 #include "payload/payload_listing.h"
 
 namespace zandrel {
@@ -76,6 +78,31 @@ struct ImageReport {
 
 // Inspects the `size` bytes of a whole image file held in memory.
 ImageReport InspectImage(const std::uint8_t* data, std::size_t size, const PayloadLimits& limits = kPayloadLimits);
+
+// An image file read whole, with the report of its checks. Its payload is
+// read from these bytes, so what was checked is what is read, even when the
+// file changes afterwards.
+struct LoadedImage {
+    std::string path;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;  // the bytes held: the whole file, or its header alone when it is too long for an image
+    ImageReport report;
+
+    // The bytes after the header: as long as the header says where they fit
+    // in the file, else up to the file's end. Empty without a header.
+    const std::uint8_t* payload() const;
+    std::size_t payloadSize() const;
+};
+
+// Reads the file at `path` and inspects it, keeping its bytes. Fails as
+// InspectImageFile does.
+zandrel::Status LoadImageFile(const std::string& path, LoadedImage& image,
+                              const PayloadLimits& limits = kPayloadLimits);
+
+// Reads the entries of the image's payload in archive order; see
+// ReadPayloadEntries. A damaged payload is read as far as it goes.
+zandrel::Status ReadImageEntries(const LoadedImage& image, const PayloadEntryVisitor& visit,
+                                 const PayloadLimits& limits = kPayloadLimits);
 
 // Reads the file at `path` and inspects it. Fails only when the file cannot
 // be read (missing, not a regular file, an I/O error); a damaged image is a

@@ -92,6 +92,8 @@ std::string_view Sentence(FailureKind kind) {
             return "版本号应当是四个数字或者不填，却给出了 {count} 个";
         case FailureKind::NoArchivePath:
             return "没有给出归档文件的路径";
+        case FailureKind::PayloadUnreadable:
+            return "无法读取镜像 \"{path}\" 中打包的内容";
     }
     return "出现错误";
 }

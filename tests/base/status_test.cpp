@@ -99,6 +99,8 @@ TEST(FailureMessageTest, EachFactorySaysItsSentence) {
          "cannot add \"/s/x\" as \"x\" to the payload archive \"/o/t\": Pathname too long"},
         {Failure::NoImagePath(), "no image path given"},
         {Failure::NoArchivePath(), "cannot create the payload archive: no path given"},
+        {Failure::PayloadUnreadable("/i.bin", "entry 3: Damaged tar archive"),
+         "cannot read the payload of the image \"/i.bin\": entry 3: Damaged tar archive"},
         {Failure::PathTooLong("/x", 300, 251),
          "the image path \"/x\" is 300 bytes long; at most 251 bytes are possible, as the temporary path adds "
          "\"tmp~\""},

@@ -40,6 +40,14 @@ std::string MakeArchive(const std::vector<MemberSpec>& members, int format, int 
         archive_entry_set_filetype(entry.get(), member.fileType);
         archive_entry_set_perm(entry.get(), member.permissions);
         archive_entry_set_size(entry.get(), static_cast<la_int64_t>(member.data.size()));
+        archive_entry_set_mtime(entry.get(), member.modificationTime, 0);
+        if (!member.linkTarget.empty()) {
+            if (member.fileType == AE_IFLNK) {
+                archive_entry_set_symlink(entry.get(), member.linkTarget.c_str());
+            } else {
+                archive_entry_set_hardlink(entry.get(), member.linkTarget.c_str());
+            }
+        }
         Check(archive_write_header(archive.get(), entry.get()), archive.get(), "header");
         if (!member.data.empty() && archive_write_data(archive.get(), member.data.data(), member.data.size()) !=
                                         static_cast<la_ssize_t>(member.data.size())) {

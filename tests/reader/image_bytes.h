@@ -17,6 +17,10 @@ struct MemberSpec {
     std::string data;
     unsigned int fileType = 0100000;  // AE_IFREG
     unsigned int permissions = 0644;
+    // A symbolic link's target (fileType AE_IFLNK), or for a regular file
+    // the earlier entry it is a hard link to.
+    std::string linkTarget = {};
+    std::int64_t modificationTime = 0;
 };
 
 // An archive in memory through libarchive's writer; `format` and `filter`
