@@ -3,6 +3,8 @@
 # libraries it links, directly or through them. The folder of src/ named
 # F is the library zandrel_F.
 
+include(${CMAKE_CURRENT_LIST_DIR}/ZandrelLinks.cmake)
+
 # Appends to the list `out` a line for each include in a file of
 # `source_root`/`folder` (subfolders included) of a folder among `folders`
 # that is not in `allowed`, naming the file and the edge.
@@ -27,30 +29,13 @@ endfunction()
 # The folders `target` may include: its own and those of every zandrel_
 # library it links, directly or through another.
 function(zandrel_linked_folders target own out)
+  zandrel_link_edges(${target} linking linked PROPERTIES LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
   set(folders ${own})
-  set(pending ${target})
-  set(seen)
-  while(pending)
-    list(POP_FRONT pending current)
-    if(current IN_LIST seen)
-      continue()
+  foreach(lib IN LISTS linked)
+    if(lib MATCHES "^zandrel_(.*)$" AND TARGET ${lib})
+      list(APPEND folders ${CMAKE_MATCH_1})
     endif()
-    list(APPEND seen ${current})
-    set(libs)
-    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-      get_target_property(more ${current} ${property})
-      if(more)
-        list(APPEND libs ${more})
-      endif()
-    endforeach()
-    foreach(lib IN LISTS libs)
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
-      if(lib MATCHES "^zandrel_(.*)$" AND TARGET ${lib})
-        list(APPEND folders ${CMAKE_MATCH_1})
-        list(APPEND pending ${lib})
-      endif()
-    endforeach()
-  endwhile()
+  endforeach()
   list(REMOVE_DUPLICATES folders)
   set(${out} ${folders} PARENT_SCOPE)
 endfunction()
