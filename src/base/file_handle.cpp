@@ -27,6 +27,10 @@ Status FileHandle::Failed(FailureKind kind, Action action, int error) const {
     return Failure::System(kind, action, path_, ErrnoError(error));
 }
 
+Status FileHandle::WriteAll(const void* data, std::size_t size, FailureKind kind, Action action) {
+    return WriteAllTo(descriptor_, path_, data, size, kind, action);
+}
+
 Status FileHandle::Close(const std::string& path) {
     if (descriptor_ < 0) return Status::Ok();
     // The descriptor is gone after a close whatever it returns; never retry.

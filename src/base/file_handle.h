@@ -87,6 +87,11 @@ private:
     std::string path_;
 };
 
+// Writes all `size` bytes to `descriptor`, which someone else owns, at its
+// current position; a failure is told as `kind` while doing `action` on `path`.
+Status WriteAllTo(int descriptor, const std::string& path, const void* data, std::size_t size, FailureKind kind,
+                  Action action);
+
 // std::fopen for a UTF-8 path, whatever the system's code page.
 std::FILE* OpenStdioFile(const std::string& path, const char* mode);
 

@@ -27,14 +27,14 @@ std::FILE* OpenStdioFile(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
 
-Status FileHandle::WriteAll(const void* data, std::size_t size, FailureKind kind, Action action) {
+Status WriteAllTo(int descriptor, const std::string& path, const void* data, std::size_t size, FailureKind kind,
+                  Action action) {
     const auto* bytes = static_cast<const char*>(data);
     std::size_t written = 0;
     while (written < size) {
-        const ssize_t n = ::write(descriptor_, bytes + written, std::min(size - written, kMaxIoChunk));
+        const ssize_t n = ::write(descriptor, bytes + written, std::min(size - written, kMaxIoChunk));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Failed(kind, action, errno);
-        if (n == 0) return Failed(kind, action, ENOSPC);
+        if (n <= 0) return Failure::System(kind, action, path, ErrnoError(n < 0 ? errno : ENOSPC));
         written += static_cast<std::size_t>(n);
     }
     return Status::Ok();

@@ -76,15 +76,15 @@ FileType TypeOfHandle(HANDLE handle, DWORD attributes) {
 // The C runtime may end the process on a descriptor that is not open (its
 // invalid-parameter handler), so each call answers EBADF first, as POSIX does.
 
-Status FileHandle::WriteAll(const void* data, std::size_t size, FailureKind kind, Action action) {
-    if (!valid()) return Failed(kind, action, EBADF);
+Status WriteAllTo(int descriptor, const std::string& path, const void* data, std::size_t size, FailureKind kind,
+                  Action action) {
+    if (descriptor < 0) return Failure::System(kind, action, path, ErrnoError(EBADF));
     const auto* bytes = static_cast<const char*>(data);
     std::size_t written = 0;
     while (written < size) {
         const int n =
-            ::_write(descriptor_, bytes + written, static_cast<unsigned int>(std::min(size - written, kMaxIoChunk)));
-        if (n < 0) return Failed(kind, action, errno);
-        if (n == 0) return Failed(kind, action, ENOSPC);
+            ::_write(descriptor, bytes + written, static_cast<unsigned int>(std::min(size - written, kMaxIoChunk)));
+        if (n <= 0) return Failure::System(kind, action, path, ErrnoError(n < 0 ? errno : ENOSPC));
         written += static_cast<std::size_t>(n);
     }
     return Status::Ok();

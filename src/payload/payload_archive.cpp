@@ -47,11 +47,8 @@ struct OutputSink {
         if (output.beforeWrite) {
             if (Status seen = output.beforeWrite(data, length); !seen.ok()) return seen;
         }
-        // Borrowed: the caller owns the descriptor and closes it.
-        zandrel::FileHandle file(output.descriptor, output.path);
-        Status written = file.WriteAll(data, length, FailureKind::WriteTemporary, Action::WriteArchive);
-        static_cast<void>(file.Release());
-        return written;
+        return WriteAllTo(output.descriptor, output.path, data, length, FailureKind::WriteTemporary,
+                          Action::WriteArchive);
     }
 
     const PayloadOutput& output;
