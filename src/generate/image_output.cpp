@@ -1,5 +1,7 @@
 #include "generate/image_output.h"
 
+#include "generate/image_output_system.h"
+
 namespace zandrel {
 
 // No one is left to tell here: a run that fails abandons its file itself
@@ -13,9 +15,9 @@ std::optional<FileId> ImageOutput::temporaryId() const {
 }
 
 Status ImageOutput::Begin(const std::string& imagePath) {
-    if (Status followed = FollowImageLinks(imagePath); !followed.ok()) return followed;
+    if (Status followed = FollowImageLinks(imagePath, targetPath_); !followed.ok()) return followed;
     temporaryPath_ = targetPath_ + std::string(zandrel::kTemporarySuffix);
-    if (Status taken = TakeTemporaryFile(imagePath); !taken.ok()) {
+    if (Status taken = TakeTemporaryFile(imagePath, temporaryPath_, file_); !taken.ok()) {
         // Nothing is held after a failed take; should a file be, its removal is told too.
         if (Status removed = Abandon(); removed.failed()) return taken.FollowedBy(removed);
         return taken;

@@ -81,12 +81,6 @@ public:
     static constexpr int kMaxTakeAttempts = 16;
 
 private:
-    // The system's half of Begin: sets targetPath_ to the file the image
-    // path names once its links are followed (a dangling link gives the file
-    // it would create).
-    zandrel::Status FollowImageLinks(const std::string& imagePath);
-    // Creates temporaryPath_ anew into file_ and locks it.
-    zandrel::Status TakeTemporaryFile(const std::string& imagePath);
     // Checks what stands at targetPath_ and notes what the new image keeps of it.
     zandrel::Status ExamineTarget();
     // Gives the file the image's permissions and owner, and syncs it.

@@ -1,4 +1,5 @@
 #include "generate/image_output.h"
+#include "generate/image_output_system.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,34 +20,6 @@ constexpr int kMaxLinkHops = 40;
 
 Status SystemFailure(FailureKind kind, Action action, const std::string& path, int error) {
     return zandrel::Failure::System(kind, action, path, ErrnoError(error));
-}
-
-// The file the image path names once its links are followed; a dangling
-// link gives the path of the file it would create.
-Status FollowLinks(const std::string& imagePath, std::string& target) {
-    target = imagePath;
-    for (int hops = 0;; ++hops) {
-        struct stat info;
-        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            return Status::Ok();  // nothing there, or the file itself; later steps say what is wrong
-        }
-        if (hops == kMaxLinkHops) {
-            return SystemFailure(FailureKind::OpenImage, Action::FollowImageLinks, imagePath, ELOOP);
-        }
-        char link[PATH_MAX];
-        const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
-        if (length < 0) return SystemFailure(FailureKind::OpenImage, Action::ReadLink, target, errno);
-        if (static_cast<std::size_t>(length) == sizeof link) {
-            return SystemFailure(FailureKind::OpenImage, Action::ReadLink, target, ENAMETOOLONG);
-        }
-        const std::string next(link, static_cast<std::size_t>(length));
-        if (next.front() == '/') {
-            target = next;
-        } else {
-            const std::size_t slash = target.rfind('/');
-            target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
-        }
-    }
 }
 
 bool Names(const std::string& path, const struct stat& held) {
@@ -104,11 +77,62 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
     return Status::Ok();
 }
 
+// An existing image must be a regular file that opens for writing: it is
+// replaced, not written, but a file the operator cannot write is not ours
+// to replace. Nothing at the path is fine: the rename creates it.
+Status CheckTarget(const std::string& target, bool& existed, struct stat& info) {
+    existed = false;
+    if (::lstat(target.c_str(), &info) != 0 && errno == ENOENT) return Status::Ok();
+    // O_NONBLOCK: a FIFO at the image path must fail here, not wait for a reader.
+    const zandrel::FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.valid()) {
+        return SystemFailure(FailureKind::OpenImage, Action::OpenImageForWriting, target, errno);
+    }
+    if (::fstat(file.get(), &info) != 0) {
+        return SystemFailure(FailureKind::OpenImage, Action::ExamineImage, target, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return zandrel::Failure::ImageNotFile(target);
+    }
+    existed = true;
+    return Status::Ok();
+}
+
+}  // namespace
+
+// The file the image path names once its links are followed; a dangling
+// link gives the path of the file it would create.
+Status FollowImageLinks(const std::string& imagePath, std::string& target) {
+    target = imagePath;
+    for (int hops = 0;; ++hops) {
+        struct stat info;
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return Status::Ok();  // nothing there, or the file itself; later steps say what is wrong
+        }
+        if (hops == kMaxLinkHops) {
+            return SystemFailure(FailureKind::OpenImage, Action::FollowImageLinks, imagePath, ELOOP);
+        }
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
+        if (length < 0) return SystemFailure(FailureKind::OpenImage, Action::ReadLink, target, errno);
+        if (static_cast<std::size_t>(length) == sizeof link) {
+            return SystemFailure(FailureKind::OpenImage, Action::ReadLink, target, ENAMETOOLONG);
+        }
+        const std::string next(link, static_cast<std::size_t>(length));
+        if (next.front() == '/') {
+            target = next;
+        } else {
+            const std::size_t slash = target.rfind('/');
+            target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
+        }
+    }
+}
+
 // Creates the temporary file and locks it. The lock, not the name, says
 // whose a file is: a run holds its own locked from creation to rename, so
 // one found unlocked was left by a run that ended without cleaning up. The
 // run writes only a file it created itself, owned by whoever runs it.
-Status TakeTemporary(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
+Status TakeTemporaryFile(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
     for (int attempt = 0; attempt < ImageOutput::kMaxTakeAttempts; ++attempt) {
         file =
             zandrel::FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), path);
@@ -137,37 +161,6 @@ Status TakeTemporary(const std::string& imagePath, const std::string& path, zand
         file = zandrel::FileHandle();
     }
     return zandrel::Failure::ImageBusy(Action::CreateTemporary, imagePath, path);
-}
-
-// An existing image must be a regular file that opens for writing: it is
-// replaced, not written, but a file the operator cannot write is not ours
-// to replace. Nothing at the path is fine: the rename creates it.
-Status CheckTarget(const std::string& target, bool& existed, struct stat& info) {
-    existed = false;
-    if (::lstat(target.c_str(), &info) != 0 && errno == ENOENT) return Status::Ok();
-    // O_NONBLOCK: a FIFO at the image path must fail here, not wait for a reader.
-    const zandrel::FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!file.valid()) {
-        return SystemFailure(FailureKind::OpenImage, Action::OpenImageForWriting, target, errno);
-    }
-    if (::fstat(file.get(), &info) != 0) {
-        return SystemFailure(FailureKind::OpenImage, Action::ExamineImage, target, errno);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return zandrel::Failure::ImageNotFile(target);
-    }
-    existed = true;
-    return Status::Ok();
-}
-
-}  // namespace
-
-Status ImageOutput::FollowImageLinks(const std::string& imagePath) {
-    return FollowLinks(imagePath, targetPath_);
-}
-
-Status ImageOutput::TakeTemporaryFile(const std::string& imagePath) {
-    return TakeTemporary(imagePath, temporaryPath_, file_);
 }
 
 Status ImageOutput::ExamineTarget() {

@@ -10,6 +10,7 @@
 #include "base/windows_handle.h"
 #include "base/windows_text.h"
 #include "generate/image_output.h"
+#include "generate/image_output_system.h"
 #include "generate/symbolic_link_windows.h"
 
 namespace zandrel {
@@ -121,40 +122,6 @@ Status ReadLink(const std::wstring& link, const std::string& imagePath, std::wst
     return Status::Ok();
 }
 
-// The file the image path names once its links are followed, as on POSIX:
-// a link to a file gives that file, a dangling link the file it would
-// create. Anything else gives the image path itself.
-Status FollowLinks(const std::string& imagePath, std::string& target) {
-    target = imagePath;
-    const std::wstring path = WideFromUtf8(imagePath);
-    const WindowsHandle file(OpenForQuestions(path));
-    if (file.valid()) {
-        // Where the system cannot say where the file is (a volume without a
-        // drive letter), the path is taken as it is.
-        const std::wstring reached = FinalPath(file.get());
-        const std::wstring named = NamedPlace(path);
-        if (reached.empty() || named.empty()) return Status::Ok();
-        if (!SameName(reached, named)) target = Utf8FromWide(reached);
-        return Status::Ok();
-    }
-    // Nothing opens there: nothing at all, or a link whose target is missing.
-    // GetFileAttributesW reports the last link itself, not its target.
-    std::wstring next = path;
-    for (int hops = 0;; ++hops) {
-        const DWORD attributes = GetFileAttributesW(next.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) break;
-        if (hops == kMaxLinkHops) {
-            return SystemFailure(FailureKind::OpenImage, Action::FollowImageLinks, imagePath,
-                                 ERROR_CANT_RESOLVE_FILENAME);
-        }
-        std::wstring linked;
-        if (Status read = ReadLink(next, imagePath, linked); !read.ok()) return read;
-        next = linked;
-    }
-    if (next != path) target = Utf8FromWide(next);
-    return Status::Ok();
-}
-
 Status BusyFailure(const std::string& imagePath, const std::string& path) {
     return zandrel::Failure::ImageBusy(Action::LockTemporary, imagePath, path);
 }
@@ -224,47 +191,6 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path, con
     return Status::Ok();
 }
 
-// Creates the temporary file and locks it. The lock, not the name, says
-// whose a file is: a run holds its own locked from creation to rename, so
-// one found unlocked was left by a run that ended without cleaning up. The
-// run writes only a file it created itself. Everything is shared, so the
-// image writer can read it by name and the file can be renamed while open.
-Status TakeTemporary(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
-    const std::wstring widePath = WideFromUtf8(path);
-    for (int attempt = 0; attempt < ImageOutput::kMaxTakeAttempts; ++attempt) {
-        WindowsHandle handle(CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!handle.valid()) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
-                if (Status removed = RemoveLeftover(imagePath, path, widePath); !removed.ok()) return removed;
-                continue;
-            }
-            if (DeletePending(error, widePath)) {
-                Sleep(10);
-                continue;
-            }
-            return SystemFailure(FailureKind::CreateTemporary, Action::CreateTemporary, path, error);
-        }
-        if (!Lock(handle.get())) {
-            const DWORD error = GetLastError();
-            // Another run took the new file for a leftover before it was
-            // locked; that run removes it, and this one tries again.
-            if (LockedElsewhere(error)) continue;
-            return SystemFailure(FailureKind::CreateTemporary, Action::LockTemporary, path, error);
-        }
-        if (!StillNamed(handle.get(), widePath)) continue;
-        // From here the C runtime's descriptor owns the handle, and with it the lock.
-        if (zandrel::FileHandle::Adopt(handle, _O_RDWR, path, FailureKind::CreateTemporary, Action::UseTemporary, file)
-                .failed()) {
-            // Said without the runtime's errno, which tells nothing here.
-            return zandrel::Failure::System(FailureKind::CreateTemporary, Action::UseTemporary, path, {});
-        }
-        return Status::Ok();
-    }
-    return zandrel::Failure::ImageBusy(Action::CreateTemporary, imagePath, path);
-}
-
 // An existing image must be a file that opens for writing: a read-only
 // file, or one another program holds open without sharing, is not ours to
 // replace. Nothing at the path is fine: the rename creates it.
@@ -302,12 +228,79 @@ HANDLE NativeHandle(const zandrel::FileHandle& file) {
 
 }  // namespace
 
-Status ImageOutput::FollowImageLinks(const std::string& imagePath) {
-    return FollowLinks(imagePath, targetPath_);
+// The file the image path names once its links are followed, as on POSIX:
+// a link to a file gives that file, a dangling link the file it would
+// create. Anything else gives the image path itself.
+Status FollowImageLinks(const std::string& imagePath, std::string& target) {
+    target = imagePath;
+    const std::wstring path = WideFromUtf8(imagePath);
+    const WindowsHandle file(OpenForQuestions(path));
+    if (file.valid()) {
+        // Where the system cannot say where the file is (a volume without a
+        // drive letter), the path is taken as it is.
+        const std::wstring reached = FinalPath(file.get());
+        const std::wstring named = NamedPlace(path);
+        if (reached.empty() || named.empty()) return Status::Ok();
+        if (!SameName(reached, named)) target = Utf8FromWide(reached);
+        return Status::Ok();
+    }
+    // Nothing opens there: nothing at all, or a link whose target is missing.
+    // GetFileAttributesW reports the last link itself, not its target.
+    std::wstring next = path;
+    for (int hops = 0;; ++hops) {
+        const DWORD attributes = GetFileAttributesW(next.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) break;
+        if (hops == kMaxLinkHops) {
+            return SystemFailure(FailureKind::OpenImage, Action::FollowImageLinks, imagePath,
+                                 ERROR_CANT_RESOLVE_FILENAME);
+        }
+        std::wstring linked;
+        if (Status read = ReadLink(next, imagePath, linked); !read.ok()) return read;
+        next = linked;
+    }
+    if (next != path) target = Utf8FromWide(next);
+    return Status::Ok();
 }
 
-Status ImageOutput::TakeTemporaryFile(const std::string& imagePath) {
-    return TakeTemporary(imagePath, temporaryPath_, file_);
+// Creates the temporary file and locks it. The lock, not the name, says
+// whose a file is: a run holds its own locked from creation to rename, so
+// one found unlocked was left by a run that ended without cleaning up. The
+// run writes only a file it created itself. Everything is shared, so the
+// image writer can read it by name and the file can be renamed while open.
+Status TakeTemporaryFile(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
+    const std::wstring widePath = WideFromUtf8(path);
+    for (int attempt = 0; attempt < ImageOutput::kMaxTakeAttempts; ++attempt) {
+        WindowsHandle handle(CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!handle.valid()) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+                if (Status removed = RemoveLeftover(imagePath, path, widePath); !removed.ok()) return removed;
+                continue;
+            }
+            if (DeletePending(error, widePath)) {
+                Sleep(10);
+                continue;
+            }
+            return SystemFailure(FailureKind::CreateTemporary, Action::CreateTemporary, path, error);
+        }
+        if (!Lock(handle.get())) {
+            const DWORD error = GetLastError();
+            // Another run took the new file for a leftover before it was
+            // locked; that run removes it, and this one tries again.
+            if (LockedElsewhere(error)) continue;
+            return SystemFailure(FailureKind::CreateTemporary, Action::LockTemporary, path, error);
+        }
+        if (!StillNamed(handle.get(), widePath)) continue;
+        // From here the C runtime's descriptor owns the handle, and with it the lock.
+        if (zandrel::FileHandle::Adopt(handle, _O_RDWR, path, FailureKind::CreateTemporary, Action::UseTemporary, file)
+                .failed()) {
+            // Said without the runtime's errno, which tells nothing here.
+            return zandrel::Failure::System(FailureKind::CreateTemporary, Action::UseTemporary, path, {});
+        }
+        return Status::Ok();
+    }
+    return zandrel::Failure::ImageBusy(Action::CreateTemporary, imagePath, path);
 }
 
 Status ImageOutput::ExamineTarget() {
