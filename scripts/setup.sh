@@ -17,6 +17,8 @@ packages=(
   xvfb x11-utils xdotool libxcb1-dev
   desktop-file-utils appstream
   dpkg-dev file
+  # The Debian package's own checks, and its manual pages made and read.
+  lintian groff-base man-db
 )
 # More packages a caller needs, e.g. the benchmark's own.
 packages+=("$@")

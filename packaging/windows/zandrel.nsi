@@ -20,13 +20,16 @@ SetCompressor /SOLID lzma
   !endif
 !macroend
 !insertmacro ZandrelRequire ZANDREL_VERSION
+!insertmacro ZandrelRequire ZANDREL_PUBLISHER
 !insertmacro ZandrelRequire ZANDREL_EXE
 !insertmacro ZandrelRequire ZANDREL_IMAGE_EXE
 !insertmacro ZandrelRequire ZANDREL_ICON
 !insertmacro ZandrelRequire ZANDREL_OUTFILE
 
 !define PRODUCT Zandrel
-!define PUBLISHER "Zandrel developers"
+!define PUBLISHER "${ZANDREL_PUBLISHER}"
+; The Start menu entry says what the program is, in the dialog's own words.
+!define SHORTCUT "${PRODUCT} 镜像工具"
 ; The key's name must not change: an update finds the installed copy by it.
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 
@@ -77,7 +80,7 @@ Section
   File "/oname=zandrel-image.exe" "${ZANDREL_IMAGE_EXE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-  CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\Zandrel.exe"
+  CreateShortcut "$SMPROGRAMS\${SHORTCUT}.lnk" "$INSTDIR\Zandrel.exe" "" "" 0 SW_SHOWNORMAL "" "镜像工具"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" DisplayName "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" DisplayVersion "${ZANDREL_VERSION}"
@@ -91,7 +94,7 @@ Section
 SectionEnd
 
 Section Uninstall
-  Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  Delete "$SMPROGRAMS\${SHORTCUT}.lnk"
   ; Only the files the installer put there: the folder may hold the user's own.
   Delete "$INSTDIR\Zandrel.exe"
   Delete "$INSTDIR\zandrel-image.exe"

@@ -7,9 +7,7 @@
 
 #define ZANDREL_TEXT_ABOUTBOX "关于 Zandrel(&A)..."
 
-#define ZANDREL_VERSION_COMPANY "Zandrel"
 #define ZANDREL_VERSION_DESCRIPTION "Zandrel"
-#define ZANDREL_VERSION_COPYRIGHT "Zandrel 的开发者"
 #define ZANDREL_VERSION_PRODUCT "Zandrel 镜像工具"
 #ifdef _WIN32
 #define ZANDREL_EXECUTABLE_NAME "Zandrel.exe"

@@ -27,14 +27,10 @@ VersionInfo ProgramVersion() {
     version.language = ZANDREL_VERSION_LANGUAGE;
     version.codePage = ZANDREL_VERSION_CODE_PAGE;
     version.strings = {
-        {"CompanyName", ZANDREL_VERSION_COMPANY},
-        {"FileDescription", ZANDREL_VERSION_DESCRIPTION},
-        {"FileVersion", ZANDREL_VERSION},
-        {"InternalName", ZANDREL_EXECUTABLE_NAME},
-        {"LegalCopyright", ZANDREL_VERSION_COPYRIGHT},
-        {"OriginalFilename", ZANDREL_EXECUTABLE_NAME},
-        {"ProductName", ZANDREL_VERSION_PRODUCT},
-        {"ProductVersion", ZANDREL_VERSION},
+        {"CompanyName", ZANDREL_PUBLISHER},         {"FileDescription", ZANDREL_VERSION_DESCRIPTION},
+        {"FileVersion", ZANDREL_VERSION},           {"InternalName", ZANDREL_EXECUTABLE_NAME},
+        {"LegalCopyright", "© " ZANDREL_PUBLISHER}, {"OriginalFilename", ZANDREL_EXECUTABLE_NAME},
+        {"ProductName", ZANDREL_VERSION_PRODUCT},   {"ProductVersion", ZANDREL_VERSION},
     };
     return version;
 }

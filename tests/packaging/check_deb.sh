@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree and checks that it ships every
-# expected file and that its dependencies were computed from the executables.
+# expected file, that its dependencies were computed from the executables and
+# that lintian finds neither an error nor a warning in it.
 #   check_deb.sh BUILD_DIR VERSION REQUIRED_DEPENDENCY... -- EXPECTED_FILE...
 set -euo pipefail
 build=$1 version=$2
@@ -36,5 +37,11 @@ echo "Depends: $depends"
 for d in "${required[@]}"; do
   grep -qE "(^|, )$d( |,|$)" <<<"$depends" || fail "Depends lacks $d"
 done
+
+# Root is how CI runs it; lintian's note about that is no finding.
+if ! "${LINTIAN:-lintian}" --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1; then
+  grep -v 'running with root privileges' "$out/lintian.log" || true
+  fail "lintian found errors or warnings"
+fi
 
 [ "$failures" -eq 0 ]

@@ -4,10 +4,10 @@
 # menu shortcut, the uninstall entry and the installed zandrel-image.exe;
 # shows the installed dialog when Xvfb is there; then uninstalls silently
 # and checks that all of it is gone.
-#   installer_check.sh MAKENSIS NSIS_SCRIPT NSIS_DEFINES VERSION ZANDREL_EXE
-#                      ZANDREL_IMAGE_EXE WORK_DIR
+#   installer_check.sh MAKENSIS NSIS_SCRIPT NSIS_DEFINES VERSION PUBLISHER
+#                      ZANDREL_EXE ZANDREL_IMAGE_EXE WORK_DIR
 set -euo pipefail
-makensis=$1 nsi=$2 defines=$3 version=$4 zandrel_exe=$5 image_exe=$6 work=$7
+makensis=$1 nsi=$2 defines=$3 version=$4 publisher=$5 zandrel_exe=$6 image_exe=$7 work=$8
 here=$(cd "$(dirname "$0")" && pwd)
 run=$here/../../scripts/wine-run.sh
 
@@ -21,7 +21,7 @@ setup=$work/Zandrel-$version-setup.exe
 export WINEPREFIX=$work/wine-prefix
 drive_c=$WINEPREFIX/drive_c
 instdir="$drive_c/Program Files/Zandrel"
-shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zandrel.lnk"
+shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zandrel 镜像工具.lnk"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zandrel'
 
 "$run" "$setup" /S || fail "the silent install exited with $?"
@@ -45,7 +45,7 @@ expect_value DisplayVersion "$version"
 expect_value InstallLocation 'C:\Program Files\Zandrel'
 expect_value UninstallString '"C:\Program Files\Zandrel\uninstall.exe"'
 expect_value DisplayIcon 'C:\Program Files\Zandrel\Zandrel.exe,0'
-[ -n "$(reg_value Publisher)" ] || fail "no Publisher under $key"
+expect_value Publisher "$publisher"
 
 shown=$("$run" "$instdir/zandrel-image.exe" --version | tr -d '\r')
 [ "$shown" = "zandrel-image $version" ] || fail "--version shows \"$shown\""
