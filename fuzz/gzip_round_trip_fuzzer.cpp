@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         ParallelGzip gzip(
             [&member](const std::uint8_t* bytes, std::size_t count) {
                 member.insert(member.end(), bytes, bytes + count);
-                return zandrel::Status::Ok();
+                return Status::Ok();
             },
             settings);
         // Writes of varying length, empty ones included.

@@ -31,12 +31,11 @@ std::string ProgressLine::Text(std::uint64_t packed, std::uint64_t total, Clock:
     const double seconds = std::chrono::duration<double>(elapsed).count();
     const int percent =
         total == 0 ? 100 : static_cast<int>(static_cast<double>(packed) * 100 / static_cast<double>(total));
-    std::string text =
-        zandrel::ByteAmountText(packed) + " / " + zandrel::ByteAmountText(total) + "  " + std::to_string(percent) + "%";
+    std::string text = ByteAmountText(packed) + " / " + ByteAmountText(total) + "  " + std::to_string(percent) + "%";
     // Rate and time left once there is something to measure them by.
     if (seconds >= 0.1 && packed > 0) {
         const double rate = static_cast<double>(packed) / seconds;
-        text += "  " + zandrel::ByteAmountText(static_cast<std::uint64_t>(rate)) + "/s";
+        text += "  " + ByteAmountText(static_cast<std::uint64_t>(rate)) + "/s";
         const auto left = static_cast<std::uint64_t>(static_cast<double>(total - packed) / rate + 0.5);
         text += packed >= total ? "  done in " + DurationText(static_cast<std::uint64_t>(seconds + 0.5))
                                 : "  " + DurationText(left) + " left";

@@ -55,7 +55,7 @@ SignalCleanup::~SignalCleanup() {
 }
 
 void SignalCleanup::Owned(const std::string& temporaryPath) {
-    std::wstring path = zandrel::WideFromUtf8(temporaryPath);
+    std::wstring path = WideFromUtf8(temporaryPath);
     std::lock_guard<std::mutex> lock(g_mutex);
     g_temporaryPath = std::move(path);
     g_owned = true;

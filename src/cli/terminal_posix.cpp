@@ -97,7 +97,7 @@ bool FlushStandardOutput(std::string& reason) {
     StandardOutput().flush();
     const int error = StandardOutputBuffer().error();
     if (error == 0 && !StandardOutput().fail()) return true;
-    if (error != 0) reason = zandrel::ErrnoText(error);
+    if (error != 0) reason = ErrnoText(error);
     return false;
 }
 

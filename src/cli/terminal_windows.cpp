@@ -89,7 +89,7 @@ protected:
     // Writes the complete sequences and keeps the few bytes of one cut short.
     std::size_t Write(const char* bytes, std::size_t size) override {
         const std::size_t complete = CompleteLength(bytes, size);
-        const std::wstring text = zandrel::WideFromUtf8(std::string_view(bytes, complete));
+        const std::wstring text = WideFromUtf8(std::string_view(bytes, complete));
         for (std::size_t at = 0; at < text.size();) {
             // In pieces the console takes at once, never between the halves of a surrogate pair.
             std::size_t piece = std::min<std::size_t>(text.size() - at, kPiece);
@@ -129,7 +129,7 @@ protected:
         std::size_t at = 0;
         while (at < text.size()) {
             DWORD done = 0;
-            const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, zandrel::kMaxIoChunk));
+            const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, kMaxIoChunk));
             if (!WriteFile(file_, text.data() + at, piece, &done, nullptr)) {
                 Fail();
                 break;
@@ -167,7 +167,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     if (arguments == nullptr) return std::vector<std::string>(argv, argv + argc);
     std::vector<std::string> utf8;
-    for (int i = 0; i < count; ++i) utf8.push_back(zandrel::Utf8FromWide(arguments[i]));
+    for (int i = 0; i < count; ++i) utf8.push_back(Utf8FromWide(arguments[i]));
     LocalFree(arguments);
     return utf8;
 }
@@ -203,7 +203,7 @@ bool FlushStandardOutput(std::string& reason) {
     StandardOutput().flush();
     const DWORD error = StandardOutputBuffer().error();
     if (error == 0 && !StandardOutput().fail()) return true;
-    if (error != 0) reason = zandrel::WindowsError(error).text;
+    if (error != 0) reason = WindowsError(error).text;
     return false;
 }
 

@@ -30,7 +30,7 @@ template <typename Plain, typename Escaped, typename Raw>
 void Walk(std::string_view text, Plain plain, Escaped escaped, Raw raw) {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const zandrel::Utf8Sequence decoded = zandrel::DecodeUtf8(text, pos);
+        const Utf8Sequence decoded = DecodeUtf8(text, pos);
         if (!decoded.wellFormed) {
             raw(static_cast<std::uint8_t>(text[pos]));
             ++pos;

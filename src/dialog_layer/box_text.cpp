@@ -22,7 +22,7 @@ std::vector<Character> Characters(std::string_view text) {
     std::vector<Character> characters;
     for (std::size_t i = 0; i < text.size();) {
         // Only the shape counts here: an overlong form is one character too.
-        const zandrel::Utf8Sequence sequence = zandrel::DecodeUtf8(text, i);
+        const Utf8Sequence sequence = DecodeUtf8(text, i);
         const bool valid = sequence.length > 0;
         const std::size_t size = valid ? sequence.length : 1;
         characters.push_back(Character{valid ? sequence.codePoint : 0xFFFD, i, i + size});

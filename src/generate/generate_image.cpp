@@ -13,7 +13,7 @@ namespace zandrel {
 namespace {
 
 // The temporary path and its terminating zero must fit ImageInfo::payloadPath.
-constexpr std::size_t kMaxImagePathLength = kPayloadPathSize - 1 - zandrel::kTemporarySuffix.size();
+constexpr std::size_t kMaxImagePathLength = kPayloadPathSize - 1 - kTemporarySuffix.size();
 static_assert(kMaxImagePathLength == 251);
 
 // The compressed payload passed what an image holds: said with how far it

@@ -16,7 +16,7 @@
 namespace zandrel {
 
 // Collects the files to pack into `entries`, walking with `options`.
-using EntryCollector = std::function<zandrel::Status(std::vector<SourceEntry>& entries, const WalkOptions& options)>;
+using EntryCollector = std::function<Status(std::vector<SourceEntry>& entries, const WalkOptions& options)>;
 
 // Everything one image needs, as the dialog or the command line collected it.
 struct GenerateRequest {
@@ -62,9 +62,9 @@ struct GenerateSummary {
 // the image is in place ends the run with Status::Cancelled(), leaving
 // everything as a failed run does; the stop is seen within one chunk while
 // files are packed.
-zandrel::Status GenerateImage(const GenerateRequest& request, GenerateSummary* summary = nullptr);
+Status GenerateImage(const GenerateRequest& request, GenerateSummary* summary = nullptr);
 // The same, consuming the request: its entry list goes on to the payload
 // writer without a copy, which counts for trees of many thousand files.
-zandrel::Status GenerateImage(GenerateRequest&& request, GenerateSummary* summary = nullptr);
+Status GenerateImage(GenerateRequest&& request, GenerateSummary* summary = nullptr);
 
 }  // namespace zandrel

@@ -16,7 +16,7 @@ std::optional<FileId> ImageOutput::temporaryId() const {
 
 Status ImageOutput::Begin(const std::string& imagePath) {
     if (Status followed = FollowImageLinks(imagePath, targetPath_); !followed.ok()) return followed;
-    temporaryPath_ = targetPath_ + std::string(zandrel::kTemporarySuffix);
+    temporaryPath_ = targetPath_ + std::string(kTemporarySuffix);
     if (Status taken = TakeTemporaryFile(imagePath, temporaryPath_, file_); !taken.ok()) {
         // Nothing is held after a failed take; should a file be, its removal is told too.
         if (Status removed = Abandon(); removed.failed()) return taken.FollowedBy(removed);

@@ -45,7 +45,7 @@ public:
     // be a link to the image or to any other file. Fails with "another run
     // is writing ..." while another run holds it, and naming the leftover
     // when it cannot be removed (another user's, in a sticky folder).
-    zandrel::Status Begin(const std::string& imagePath);
+    Status Begin(const std::string& imagePath);
 
     // Where the image goes, links resolved, and its temporary file.
     const std::string& targetPath() const { return targetPath_; }
@@ -57,7 +57,7 @@ public:
 
     // Writes `size` bytes of the image at the temporary file's current
     // position, which starts at 0 and is where the descriptor leaves it.
-    zandrel::Status Append(const void* data, std::size_t size);
+    Status Append(const void* data, std::size_t size);
 
     // Says that the file's first `length` bytes are written: the system may
     // start moving them to the disk, so that Finish's sync waits only for
@@ -68,13 +68,13 @@ public:
     // offset 0, gives the file the permissions, and where allowed the owner
     // and group, of the image it replaces, and syncs it. A short write, a
     // full disk or a failed sync are failures.
-    zandrel::Status Finish(const std::uint8_t* header, std::size_t size);
+    Status Finish(const std::uint8_t* header, std::size_t size);
 
     // Renames the temporary file over the target and syncs their folder.
-    zandrel::Status Commit();
+    Status Commit();
 
     // Removes the temporary file now, reporting a failure to do so.
-    zandrel::Status Abandon();
+    Status Abandon();
 
     // A rival run may rename the file away between our open and our lock; so
     // many tries are far more than any real contention needs.
@@ -82,14 +82,14 @@ public:
 
 private:
     // Checks what stands at targetPath_ and notes what the new image keeps of it.
-    zandrel::Status ExamineTarget();
+    Status ExamineTarget();
     // Gives the file the image's permissions and owner, and syncs it.
-    zandrel::Status Seal();
+    Status Seal();
 
     TemporaryFileObserver* observer_;
     std::string targetPath_;
     std::string temporaryPath_;
-    zandrel::FileHandle file_;
+    FileHandle file_;
     bool existed_ = false;
     std::optional<FileId> imageId_;
     unsigned int permissions_ = 0;

@@ -19,7 +19,7 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 
 Status SystemFailure(FailureKind kind, Action action, const std::string& path, int error) {
-    return zandrel::Failure::System(kind, action, path, ErrnoError(error));
+    return Failure::System(kind, action, path, ErrnoError(error));
 }
 
 bool Names(const std::string& path, const struct stat& held) {
@@ -28,7 +28,7 @@ bool Names(const std::string& path, const struct stat& held) {
 }
 
 Status BusyFailure(const std::string& imagePath, const std::string& path) {
-    return zandrel::Failure::ImageBusy(Action::LockTemporary, imagePath, path);
+    return Failure::ImageBusy(Action::LockTemporary, imagePath, path);
 }
 
 Status LeftoverFailure(Action action, const std::string& path, int error) {
@@ -49,15 +49,15 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path) {
         return SystemFailure(FailureKind::CreateTemporary, Action::CreateTemporary, path, EISDIR);
     // Held until the name is gone: a run that opened the file meanwhile
     // finds, once it has the lock, that the path no longer names it.
-    zandrel::FileHandle leftover;
+    FileHandle leftover;
     if (S_ISREG(named.st_mode)) {
         // O_NONBLOCK: should a FIFO have taken its place, the open must not wait for a writer.
         // Opened for writing where allowed, though never written: NFS grants
         // an exclusive lock only on such a file.
         constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-        leftover = zandrel::FileHandle(::open(path.c_str(), O_RDWR | kFlags));
+        leftover = FileHandle(::open(path.c_str(), O_RDWR | kFlags));
         if (!leftover.valid() && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
-            leftover = zandrel::FileHandle(::open(path.c_str(), O_RDONLY | kFlags));
+            leftover = FileHandle(::open(path.c_str(), O_RDONLY | kFlags));
         }
         if (!leftover.valid()) {
             if (errno == ENOENT || errno == ELOOP) return Status::Ok();  // replaced meanwhile
@@ -84,7 +84,7 @@ Status CheckTarget(const std::string& target, bool& existed, struct stat& info) 
     existed = false;
     if (::lstat(target.c_str(), &info) != 0 && errno == ENOENT) return Status::Ok();
     // O_NONBLOCK: a FIFO at the image path must fail here, not wait for a reader.
-    const zandrel::FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+    const FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.valid()) {
         return SystemFailure(FailureKind::OpenImage, Action::OpenImageForWriting, target, errno);
     }
@@ -92,7 +92,7 @@ Status CheckTarget(const std::string& target, bool& existed, struct stat& info) 
         return SystemFailure(FailureKind::OpenImage, Action::ExamineImage, target, errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        return zandrel::Failure::ImageNotFile(target);
+        return Failure::ImageNotFile(target);
     }
     existed = true;
     return Status::Ok();
@@ -132,10 +132,9 @@ Status FollowImageLinks(const std::string& imagePath, std::string& target) {
 // whose a file is: a run holds its own locked from creation to rename, so
 // one found unlocked was left by a run that ended without cleaning up. The
 // run writes only a file it created itself, owned by whoever runs it.
-Status TakeTemporaryFile(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
+Status TakeTemporaryFile(const std::string& imagePath, const std::string& path, FileHandle& file) {
     for (int attempt = 0; attempt < ImageOutput::kMaxTakeAttempts; ++attempt) {
-        file =
-            zandrel::FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), path);
+        file = FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), path);
         if (!file.valid()) {
             if (errno != EEXIST)
                 return SystemFailure(FailureKind::CreateTemporary, Action::CreateTemporary, path, errno);
@@ -145,22 +144,22 @@ Status TakeTemporaryFile(const std::string& imagePath, const std::string& path, 
         struct stat held;
         if (::fstat(file.get(), &held) != 0) {
             const int error = errno;
-            file = zandrel::FileHandle();
+            file = FileHandle();
             return SystemFailure(FailureKind::CreateTemporary, Action::ExamineTemporary, path, error);
         }
         // Another run may have taken the new file for a leftover before it
         // was locked; that run removes it, and this one tries again.
         if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
-            file = zandrel::FileHandle();
+            file = FileHandle();
             if (error == EWOULDBLOCK) continue;
             if (Names(path, held)) static_cast<void>(::unlink(path.c_str()));
             return SystemFailure(FailureKind::CreateTemporary, Action::LockTemporary, path, error);
         }
         if (Names(path, held)) return Status::Ok();
-        file = zandrel::FileHandle();
+        file = FileHandle();
     }
-    return zandrel::Failure::ImageBusy(Action::CreateTemporary, imagePath, path);
+    return Failure::ImageBusy(Action::CreateTemporary, imagePath, path);
 }
 
 Status ImageOutput::ExamineTarget() {
@@ -210,7 +209,7 @@ Status ImageOutput::Seal() {
 Status ImageOutput::Commit() {
     if (observer_ != nullptr) observer_->Released();
     if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
-        return zandrel::Failure::ReplaceImage(targetPath_, temporaryPath_, ErrnoError(errno));
+        return Failure::ReplaceImage(targetPath_, temporaryPath_, ErrnoError(errno));
     }
     // Only now may another run take the name: it finds no file, or a new one.
     const Status closed = file_.Close(targetPath_);
@@ -218,7 +217,7 @@ Status ImageOutput::Commit() {
     // (some file systems refuse it), the rename stands all the same.
     std::filesystem::path folder = std::filesystem::path(targetPath_).parent_path();
     if (folder.empty()) folder = ".";
-    const zandrel::FileHandle directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileHandle directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.valid()) static_cast<void>(::fsync(directory.get()));
     return closed;
 }
@@ -231,7 +230,7 @@ Status ImageOutput::Abandon() {
     if (::unlink(temporaryPath_.c_str()) != 0 && errno != ENOENT) {
         status = SystemFailure(FailureKind::RemoveTemporary, Action::RemoveTemporary, temporaryPath_, errno);
     }
-    file_ = zandrel::FileHandle();
+    file_ = FileHandle();
     return status;
 }
 

@@ -25,7 +25,7 @@ constexpr DWORD kLockOffsetHigh = 0x80000000u;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 Status SystemFailure(FailureKind kind, Action action, const std::string& path, DWORD error) {
-    return zandrel::Failure::System(kind, action, path, WindowsError(error));
+    return Failure::System(kind, action, path, WindowsError(error));
 }
 
 // Opens what `path` names for no access at all, which no other program's
@@ -123,7 +123,7 @@ Status ReadLink(const std::wstring& link, const std::string& imagePath, std::wst
 }
 
 Status BusyFailure(const std::string& imagePath, const std::string& path) {
-    return zandrel::Failure::ImageBusy(Action::LockTemporary, imagePath, path);
+    return Failure::ImageBusy(Action::LockTemporary, imagePath, path);
 }
 
 Status LeftoverFailure(Action action, const std::string& path, DWORD error) {
@@ -173,7 +173,7 @@ Status RemoveLeftover(const std::string& imagePath, const std::string& path, con
         const std::wstring reached = FinalPath(leftover.get());
         const std::wstring named = NamedPlace(widePath);
         if (!reached.empty() && !named.empty() && !SameName(reached, named)) {
-            return zandrel::Failure::LeftoverLeadsElsewhere(path, Utf8FromWide(reached));
+            return Failure::LeftoverLeadsElsewhere(path, Utf8FromWide(reached));
         }
         if (!Lock(leftover.get())) {
             const DWORD error = GetLastError();
@@ -204,14 +204,14 @@ Status CheckTarget(const std::string& target, bool& existed) {
         return SystemFailure(FailureKind::OpenImage, Action::ExamineImage, target, error);
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        return zandrel::Failure::ImageNotFile(target, zandrel::FileType::Folder);
+        return Failure::ImageNotFile(target, FileType::Folder);
     }
     // Said plainly, also where the system lets an administrator write it
     // anyway. Not every system has words of its own for this code.
     if (attributes & FILE_ATTRIBUTE_READONLY) {
-        const zandrel::SystemError error(zandrel::ErrorSource::Windows, ERROR_FILE_READ_ONLY,
-                                         WindowsError(ERROR_ACCESS_DENIED).text + " (the file is read-only)");
-        return zandrel::Failure::System(FailureKind::OpenImage, Action::OpenImageForWriting, target, error);
+        const SystemError error(ErrorSource::Windows, ERROR_FILE_READ_ONLY,
+                                WindowsError(ERROR_ACCESS_DENIED).text + " (the file is read-only)");
+        return Failure::System(FailureKind::OpenImage, Action::OpenImageForWriting, target, error);
     }
     const WindowsHandle probe(CreateFileW(widePath.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -222,7 +222,7 @@ Status CheckTarget(const std::string& target, bool& existed) {
     return Status::Ok();
 }
 
-HANDLE NativeHandle(const zandrel::FileHandle& file) {
+HANDLE NativeHandle(const FileHandle& file) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(file.get()));
 }
 
@@ -267,7 +267,7 @@ Status FollowImageLinks(const std::string& imagePath, std::string& target) {
 // one found unlocked was left by a run that ended without cleaning up. The
 // run writes only a file it created itself. Everything is shared, so the
 // image writer can read it by name and the file can be renamed while open.
-Status TakeTemporaryFile(const std::string& imagePath, const std::string& path, zandrel::FileHandle& file) {
+Status TakeTemporaryFile(const std::string& imagePath, const std::string& path, FileHandle& file) {
     const std::wstring widePath = WideFromUtf8(path);
     for (int attempt = 0; attempt < ImageOutput::kMaxTakeAttempts; ++attempt) {
         WindowsHandle handle(CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
@@ -293,14 +293,14 @@ Status TakeTemporaryFile(const std::string& imagePath, const std::string& path, 
         }
         if (!StillNamed(handle.get(), widePath)) continue;
         // From here the C runtime's descriptor owns the handle, and with it the lock.
-        if (zandrel::FileHandle::Adopt(handle, _O_RDWR, path, FailureKind::CreateTemporary, Action::UseTemporary, file)
+        if (FileHandle::Adopt(handle, _O_RDWR, path, FailureKind::CreateTemporary, Action::UseTemporary, file)
                 .failed()) {
             // Said without the runtime's errno, which tells nothing here.
-            return zandrel::Failure::System(FailureKind::CreateTemporary, Action::UseTemporary, path, {});
+            return Failure::System(FailureKind::CreateTemporary, Action::UseTemporary, path, {});
         }
         return Status::Ok();
     }
-    return zandrel::Failure::ImageBusy(Action::CreateTemporary, imagePath, path);
+    return Failure::ImageBusy(Action::CreateTemporary, imagePath, path);
 }
 
 Status ImageOutput::ExamineTarget() {
@@ -327,7 +327,7 @@ Status ImageOutput::Commit() {
     // Renamed while still open and locked: only then may another run take the name.
     if (!MoveFileExW(WideFromUtf8(temporaryPath_).c_str(), WideFromUtf8(targetPath_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return zandrel::Failure::ReplaceImage(targetPath_, temporaryPath_, WindowsError(GetLastError()));
+        return Failure::ReplaceImage(targetPath_, temporaryPath_, WindowsError(GetLastError()));
     }
     return file_.Close(targetPath_);
 }
@@ -340,7 +340,7 @@ Status ImageOutput::Abandon() {
     if (!DeleteFileW(WideFromUtf8(temporaryPath_).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
         status = SystemFailure(FailureKind::RemoveTemporary, Action::RemoveTemporary, temporaryPath_, GetLastError());
     }
-    file_ = zandrel::FileHandle();
+    file_ = FileHandle();
     return status;
 }
 

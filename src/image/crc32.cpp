@@ -17,7 +17,7 @@ std::uint32_t Crc32Continue(std::uint32_t previous, const void* data, std::size_
     const auto* bytes = static_cast<const Bytef*>(data);
     uLong crc = previous;
     while (length > 0) {
-        const std::size_t step = std::min(length, zandrel::kMaxIoChunk);
+        const std::size_t step = std::min(length, kMaxIoChunk);
         crc = crc32(crc, bytes, static_cast<uInt>(step));
         bytes += step;
         length -= step;

@@ -33,7 +33,7 @@ std::string ReasonInParentheses(int savedErrno) {
 // standard output, as callers of the writer expect it there.
 PayloadFile OpenPayload(const char* path, std::string* error) {
     errno = 0;
-    PayloadFile file(zandrel::OpenStdioFile(path, "rb"));
+    PayloadFile file(OpenStdioFile(path, "rb"));
     if (!file) {
         const int savedErrno = errno;
         std::printf("open file %s failed\n", path);

@@ -9,12 +9,11 @@ std::string ArchiveErrorText(struct archive* archive) {
     return message != nullptr ? message : "unknown libarchive error";
 }
 
-zandrel::SystemError ArchiveError(struct archive* archive) {
+SystemError ArchiveError(struct archive* archive) {
     const int error = archive_errno(archive);
     // A failure of libarchive's own (ARCHIVE_ERRNO_MISC) has no errno value.
-    if (error <= 0) return zandrel::SystemError(ArchiveErrorText(archive));
-    return zandrel::SystemError(zandrel::ErrorSource::Errno, static_cast<std::uint32_t>(error),
-                                ArchiveErrorText(archive));
+    if (error <= 0) return SystemError(ArchiveErrorText(archive));
+    return SystemError(ErrorSource::Errno, static_cast<std::uint32_t>(error), ArchiveErrorText(archive));
 }
 
 }  // namespace zandrel

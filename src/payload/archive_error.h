@@ -14,6 +14,6 @@ namespace zandrel {
 std::string ArchiveErrorText(::archive* archive);
 // The same message with the errno value libarchive gave with it, when it
 // gave one (a name too long for ustar comes as ENAMETOOLONG).
-zandrel::SystemError ArchiveError(::archive* archive);
+SystemError ArchiveError(::archive* archive);
 
 }  // namespace zandrel

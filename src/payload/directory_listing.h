@@ -35,14 +35,14 @@ public:
     DirectoryListing& operator=(const DirectoryListing&) = delete;
 
     // Starts the listing; fails, naming the folder, when it cannot be listed.
-    zandrel::Status Open(const std::string& folderPath);
+    Status Open(const std::string& folderPath);
 
     // The identity of the opened folder.
     FileId id() const { return id_; }
 
     // Fills `entry` with the next entry and sets `done` to false, or sets
     // `done` to true at the end. Fails when the folder cannot be read on.
-    zandrel::Status Next(ListedEntry& entry, bool& done);
+    Status Next(ListedEntry& entry, bool& done);
 
 private:
     struct Handle;

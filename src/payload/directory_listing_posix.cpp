@@ -14,8 +14,7 @@ namespace zandrel {
 namespace {
 
 Status ListingFailure(const std::string& folderPath, int error) {
-    return zandrel::Failure::System(zandrel::FailureKind::ListFolder, zandrel::Action::ListFolder, folderPath,
-                                    zandrel::ErrnoError(error));
+    return Failure::System(FailureKind::ListFolder, Action::ListFolder, folderPath, ErrnoError(error));
 }
 
 ListedKind KindOfMode(mode_t mode) {

@@ -16,8 +16,8 @@ namespace zandrel {
 
 namespace {
 
-Status ListingFailure(const std::string& folderPath, const zandrel::SystemError& error) {
-    return zandrel::Failure::System(zandrel::FailureKind::ListFolder, zandrel::Action::ListFolder, folderPath, error);
+Status ListingFailure(const std::string& folderPath, const SystemError& error) {
+    return Failure::System(FailureKind::ListFolder, Action::ListFolder, folderPath, error);
 }
 
 ListedKind KindOfAttributes(DWORD attributes) {
@@ -33,7 +33,7 @@ ListedKind KindOfAttributes(DWORD attributes) {
 // one listed, and one that holds nothing cannot be mistaken for one that
 // cannot be reached, as a search by pattern would.
 struct DirectoryListing::Handle {
-    zandrel::WindowsHandle folder;
+    WindowsHandle folder;
     // One batch of entries from the system, and where the next one starts.
     alignas(LONGLONG) unsigned char batch[8192];
     std::size_t next = 0;
@@ -47,21 +47,21 @@ Status DirectoryListing::Open(const std::string& folderPath) {
     handle_ = std::make_unique<Handle>();
     folderPath_ = folderPath;
 
-    const std::optional<std::wstring> path = zandrel::ExtendedLengthPath(folderPath);
-    if (!path) return ListingFailure(folderPath, zandrel::kPathNotUtf8);
+    const std::optional<std::wstring> path = ExtendedLengthPath(folderPath);
+    if (!path) return ListingFailure(folderPath, kPathNotUtf8);
     // FILE_FLAG_BACKUP_SEMANTICS lets CreateFile open a folder.
     handle_->folder.Reset(CreateFileW(path->c_str(), FILE_LIST_DIRECTORY,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle_->folder.valid()) {
-        return ListingFailure(folderPath, zandrel::WindowsError(GetLastError()));
+        return ListingFailure(folderPath, WindowsError(GetLastError()));
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle_->folder.get(), &info)) {
-        return ListingFailure(folderPath, zandrel::WindowsError(GetLastError()));
+        return ListingFailure(folderPath, WindowsError(GetLastError()));
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        return ListingFailure(folderPath, zandrel::ErrnoError(ENOTDIR));
+        return ListingFailure(folderPath, ErrnoError(ENOTDIR));
     }
     id_ = FileId{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
     return Status::Ok();
@@ -79,7 +79,7 @@ Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
                     done = true;
                     return Status::Ok();
                 }
-                return ListingFailure(folderPath_, zandrel::WindowsError(error));
+                return ListingFailure(folderPath_, WindowsError(error));
             }
             handle_->next = 0;
             handle_->batchLeft = true;
@@ -93,9 +93,9 @@ Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
         const std::wstring_view name(info->FileName, info->FileNameLength / sizeof(WCHAR));
         if (name == L"." || name == L"..") continue;
 
-        std::optional<std::string> text = zandrel::TextFromWide(name);
+        std::optional<std::string> text = TextFromWide(name);
         if (!text) {
-            return zandrel::Failure::NameNotUnicode(folderPath_, zandrel::DisplayTextFromWide(name));
+            return Failure::NameNotUnicode(folderPath_, DisplayTextFromWide(name));
         }
         entry.name = std::move(*text);
         // The file index the listing gives is not asked for; the walk asks

@@ -22,14 +22,13 @@ std::optional<FileId> IdOfHandle(HANDLE handle) {
 std::optional<FileId> FileIdOfPath(const std::string& path) {
     // The extended-length path reaches the file the walk listed, also past
     // MAX_PATH and when its name ends in a dot or a space.
-    const std::optional<std::wstring> wide = zandrel::ExtendedLengthPath(path);
+    const std::optional<std::wstring> wide = ExtendedLengthPath(path);
     if (!wide) return std::nullopt;
     // No access asked for and every sharing allowed: the question must not
     // fail because another process holds the file open, or lock it.
     // FILE_FLAG_BACKUP_SEMANTICS lets the same call open a folder.
-    const zandrel::WindowsHandle handle(CreateFileW(wide->c_str(), 0,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const WindowsHandle handle(CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.valid()) return std::nullopt;
     return IdOfHandle(handle.get());
 }

@@ -32,11 +32,11 @@ constexpr std::size_t kGzipTrailerSize = 8;
 constexpr std::size_t kLargestBlock = std::size_t{1} << 30;
 
 Status CompressionFailure(const std::string& reason) {
-    return zandrel::Failure::Compress(reason);
+    return Failure::Compress(reason);
 }
 
 Status OutOfMemory() {
-    return zandrel::Failure::OutOfMemory(zandrel::Action::Compress);
+    return Failure::OutOfMemory(Action::Compress);
 }
 
 Status ZlibFailure(int code, const z_stream& stream) {

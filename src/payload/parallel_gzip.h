@@ -10,7 +10,7 @@
 namespace zandrel {
 
 // Takes the compressed stream, in order; a failure ends the compression.
-using GzipOutput = std::function<zandrel::Status(const std::uint8_t* data, std::size_t length)>;
+using GzipOutput = std::function<Status(const std::uint8_t* data, std::size_t length)>;
 
 struct GzipSettings {
     // Threads that deflate: 0 for one per core, 1 for the calling thread alone.
@@ -39,9 +39,9 @@ public:
     ParallelGzip(const ParallelGzip&) = delete;
     ParallelGzip& operator=(const ParallelGzip&) = delete;
 
-    zandrel::Status Write(const void* data, std::size_t length);
+    Status Write(const void* data, std::size_t length);
     // Deflates what is left and writes the trailer. Nothing may be written after it.
-    zandrel::Status Finish();
+    Status Finish();
 
 private:
     class Pipeline;

@@ -92,13 +92,13 @@ public:
     // The failure of a libarchive call at `step`: the archive file's own
     // failure when writing or compressing failed, said with the step, else
     // the library's reason, blamed on the step's source when there is one.
-    Status StepFailure(zandrel::ArchiveStep step) const {
+    Status StepFailure(ArchiveStep step) const {
         if (sink_.failure.failed()) return sink_.failure.During(std::move(step));
-        const zandrel::SystemError reason = ArchiveError(archive_);
+        const SystemError reason = ArchiveError(archive_);
         if (step.source.empty()) {
             return Failure::System(FailureKind::WriteTemporary, step.action, sink_.output.path, reason);
         }
-        zandrel::FailureFacts facts(FailureKind::AddToArchive, step.source, reason);
+        FailureFacts facts(FailureKind::AddToArchive, step.source, reason);
         facts.action = step.action;
         facts.entryName = step.entryName;
         facts.other = sink_.output.path;
@@ -322,9 +322,9 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
 
 Status WritePayloadArchive(const char* tempPath, const std::string& versionText, std::vector<SourceEntry> entries) {
     if (tempPath == nullptr || *tempPath == '\0') return Failure::NoArchivePath();
-    zandrel::FileHandle file;
+    FileHandle file;
     if (Status created =
-            zandrel::FileHandle::CreateForWriting(tempPath, FailureKind::CreateTemporary, Action::CreateArchive, file);
+            FileHandle::CreateForWriting(tempPath, FailureKind::CreateTemporary, Action::CreateArchive, file);
         !created.ok())
         return created;
     Status written = WritePayloadArchive(PayloadOutput{file.get(), tempPath}, versionText, std::move(entries));

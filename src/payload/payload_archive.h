@@ -22,7 +22,7 @@ struct PayloadOutput {
     PackProgress* progress = nullptr;
     // When given, sees the compressed bytes in order just before they are
     // written; a failure it returns ends the run with that failure.
-    std::function<zandrel::Status(const std::uint8_t* data, std::size_t length)> beforeWrite = nullptr;
+    std::function<Status(const std::uint8_t* data, std::size_t length)> beforeWrite = nullptr;
 };
 
 // Writes the gzip ustar payload archive at `tempPath`, creating or emptying
@@ -38,14 +38,13 @@ struct PayloadOutput {
 // A record of kind Directory gives a folder entry without data; every other
 // record must name a regular file, and never the archive file itself. A
 // stop asked for through `output.progress` ends it with Status::Cancelled().
-zandrel::Status WritePayloadArchive(const char* tempPath, const std::string& versionText,
-                                    std::vector<SourceEntry> entries);
+Status WritePayloadArchive(const char* tempPath, const std::string& versionText, std::vector<SourceEntry> entries);
 // The same into a file the caller holds open (and closes); it is written
 // from its current position on.
-zandrel::Status WritePayloadArchive(const PayloadOutput& output, const std::string& versionText,
-                                    std::vector<SourceEntry> entries);
+Status WritePayloadArchive(const PayloadOutput& output, const std::string& versionText,
+                           std::vector<SourceEntry> entries);
 
 // Fails, saying why, when `versionText` is longer than "./user_ver" may be.
-zandrel::Status CheckVersionTextLength(const std::string& versionText);
+Status CheckVersionTextLength(const std::string& versionText);
 
 }  // namespace zandrel

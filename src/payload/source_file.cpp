@@ -4,8 +4,8 @@ namespace zandrel {
 
 Status SourceFile::Opened() {
     // Also when the file was swapped for something else after its size was taken.
-    if (Status examined = file_.Examine(opened_, zandrel::Action::ReadSize); !examined.ok()) return examined;
-    if (!opened_.regularFile) return zandrel::Failure::NotRegularFile(path_, opened_.type);
+    if (Status examined = file_.Examine(opened_, Action::ReadSize); !examined.ok()) return examined;
+    if (!opened_.regularFile) return Failure::NotRegularFile(path_, opened_.type);
     id_ = FileIdOfDescriptor(file_.get());
     return Status::Ok();
 }
@@ -15,15 +15,15 @@ Status SourceFile::Read(char* buffer, std::size_t capacity, std::size_t& count) 
 }
 
 Status SourceFile::CheckUnchanged() const {
-    zandrel::FileHandle::Facts now;
-    if (Status examined = file_.Examine(now, zandrel::Action::ReadSize); !examined.ok()) return examined;
+    FileHandle::Facts now;
+    if (Status examined = file_.Examine(now, Action::ReadSize); !examined.ok()) return examined;
     // Any of them tells: a write keeps the size, the modification time can be
     // set back, and the change time is the one a program cannot set.
-    if (now.size != opened_.size) return zandrel::Failure::FileChanged(path_, zandrel::ChangedMark::Size);
+    if (now.size != opened_.size) return Failure::FileChanged(path_, ChangedMark::Size);
     if (now.modified != opened_.modified) {
-        return zandrel::Failure::FileChanged(path_, zandrel::ChangedMark::ModificationTime);
+        return Failure::FileChanged(path_, ChangedMark::ModificationTime);
     }
-    if (now.changed != opened_.changed) return zandrel::Failure::FileChanged(path_, zandrel::ChangedMark::ChangeTime);
+    if (now.changed != opened_.changed) return Failure::FileChanged(path_, ChangedMark::ChangeTime);
     return Status::Ok();
 }
 

@@ -8,16 +8,16 @@ namespace zandrel {
 
 namespace {
 
-Status FileFailure(zandrel::FailureKind kind, zandrel::Action action, const std::string& path, int error) {
-    return zandrel::Failure::System(kind, action, path, zandrel::ErrnoError(error));
+Status FileFailure(FailureKind kind, Action action, const std::string& path, int error) {
+    return Failure::System(kind, action, path, ErrnoError(error));
 }
 
-zandrel::FileType TypeOfMode(mode_t mode) {
-    if (S_ISDIR(mode)) return zandrel::FileType::Folder;
-    if (S_ISFIFO(mode)) return zandrel::FileType::Fifo;
-    if (S_ISSOCK(mode)) return zandrel::FileType::Socket;
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return zandrel::FileType::Device;
-    return zandrel::FileType::Something;
+FileType TypeOfMode(mode_t mode) {
+    if (S_ISDIR(mode)) return FileType::Folder;
+    if (S_ISFIFO(mode)) return FileType::Fifo;
+    if (S_ISSOCK(mode)) return FileType::Socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileType::Device;
+    return FileType::Something;
 }
 
 }  // namespace
@@ -25,9 +25,9 @@ zandrel::FileType TypeOfMode(mode_t mode) {
 Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
-        return FileFailure(zandrel::FailureKind::ReadFile, zandrel::Action::ReadSize, path, errno);
+        return FileFailure(FailureKind::ReadFile, Action::ReadSize, path, errno);
     }
-    if (!S_ISREG(st.st_mode)) return zandrel::Failure::NotRegularFile(path, TypeOfMode(st.st_mode));
+    if (!S_ISREG(st.st_mode)) return Failure::NotRegularFile(path, TypeOfMode(st.st_mode));
     size = static_cast<std::int64_t>(st.st_size);
     return Status::Ok();
 }
@@ -35,9 +35,9 @@ Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
 Status CheckFolder(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
-        return FileFailure(zandrel::FailureKind::ReadFile, zandrel::Action::Read, path, errno);
+        return FileFailure(FailureKind::ReadFile, Action::Read, path, errno);
     }
-    if (!S_ISDIR(st.st_mode)) return zandrel::Failure::NotFolder(path);
+    if (!S_ISDIR(st.st_mode)) return Failure::NotFolder(path);
     return Status::Ok();
 }
 
@@ -45,7 +45,7 @@ Status SourceFile::Open(const std::string& path) {
     path_ = path;
     // Without waiting: should a FIFO have taken the file's place, opening it
     // must not wait for a writer; Opened then refuses it.
-    if (Status opened = zandrel::FileHandle::OpenForReading(path, file_); !opened.ok()) return opened;
+    if (Status opened = FileHandle::OpenForReading(path, file_); !opened.ok()) return opened;
     return Opened();
 }
 

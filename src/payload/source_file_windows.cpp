@@ -19,7 +19,7 @@ namespace zandrel {
 namespace {
 
 Status SystemFailure(FailureKind kind, Action action, const std::string& path, DWORD error) {
-    return zandrel::Failure::System(kind, action, path, zandrel::WindowsError(error));
+    return Failure::System(kind, action, path, WindowsError(error));
 }
 
 // Opens what `path` names, links followed, a folder included so that it can
@@ -27,8 +27,8 @@ Status SystemFailure(FailureKind kind, Action action, const std::string& path, D
 // from the file. Fails, naming the path, as `kind` while doing `action`.
 Status OpenPath(const std::string& path, DWORD access, DWORD flags, FailureKind kind, Action action,
                 WindowsHandle& opened) {
-    const std::optional<std::wstring> wide = zandrel::ExtendedLengthPath(path);
-    if (!wide) return zandrel::Failure::System(kind, action, path, zandrel::kPathNotUtf8);
+    const std::optional<std::wstring> wide = ExtendedLengthPath(path);
+    if (!wide) return Failure::System(kind, action, path, kPathNotUtf8);
     opened.Reset(CreateFileW(wide->c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr));
     if (!opened.valid()) return SystemFailure(kind, action, path, GetLastError());
@@ -42,18 +42,18 @@ Status RegularFileSize(HANDLE handle, const std::string& path, std::int64_t& siz
         case FILE_TYPE_DISK:
             break;
         case FILE_TYPE_PIPE:
-            return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Pipe);
+            return Failure::NotRegularFile(path, FileType::Pipe);
         case FILE_TYPE_CHAR:
-            return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Device);
+            return Failure::NotRegularFile(path, FileType::Device);
         default:
-            return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Something);
+            return Failure::NotRegularFile(path, FileType::Something);
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle, &info)) {
         return SystemFailure(FailureKind::ReadFile, Action::ReadSize, path, GetLastError());
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return zandrel::Failure::NotRegularFile(path, zandrel::FileType::Folder);
+        return Failure::NotRegularFile(path, FileType::Folder);
     }
     size = static_cast<std::int64_t>(std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow);
     return Status::Ok();
@@ -81,7 +81,7 @@ Status CheckFolder(const std::string& path) {
     if (!GetFileInformationByHandle(folder.get(), &info)) {
         return SystemFailure(FailureKind::ReadFile, Action::Read, path, GetLastError());
     }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return zandrel::Failure::NotFolder(path);
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return Failure::NotFolder(path);
     return Status::Ok();
 }
 
@@ -96,7 +96,7 @@ Status SourceFile::Open(const std::string& path) {
     // Told apart before the descriptor takes it: a folder's handle is no file's.
     std::int64_t size = 0;
     if (Status regular = RegularFileSize(file.get(), path, size); !regular.ok()) return regular;
-    if (Status adopted = zandrel::FileHandle::Adopt(file, _O_RDONLY, path, FailureKind::OpenFile, Action::Open, file_);
+    if (Status adopted = FileHandle::Adopt(file, _O_RDONLY, path, FailureKind::OpenFile, Action::Open, file_);
         !adopted.ok()) {
         return adopted;
     }

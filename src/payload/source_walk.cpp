@@ -18,12 +18,11 @@ constexpr char kArchiveSeparator = '/';
 
 // `inFolder`: the walk stopped in the folder `path`, else at the item `path` of the list.
 Status TooManyEntries(const std::string& path, bool inFolder, const WalkOptions& options) {
-    return zandrel::Failure::TooManyFilesInWalk(path, static_cast<std::int64_t>(options.maxEntries), inFolder);
+    return Failure::TooManyFilesInWalk(path, static_cast<std::int64_t>(options.maxEntries), inFolder);
 }
 
 Status TooManyRepeatedFolders(const std::string& folderPath, const WalkOptions& options) {
-    return zandrel::Failure::TooManyFolderVisits(folderPath,
-                                                 static_cast<std::int64_t>(options.maxRepeatedFolderVisits));
+    return Failure::TooManyFolderVisits(folderPath, static_cast<std::int64_t>(options.maxRepeatedFolderVisits));
 }
 
 // The inode from the listing settles most entries without another system
@@ -121,7 +120,7 @@ Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<Sou
             // An item is never left out: one naming the run's own temporary
             // file is refused when the payload is written, the image now.
             if (options.imageFile && FileIdOfPath(item.path) == options.imageFile) {
-                return zandrel::Failure::ImageIsSource(item.path);
+                return Failure::ImageIsSource(item.path);
             }
             if (entries.size() >= options.maxEntries) {
                 return TooManyEntries(item.path, false, options);

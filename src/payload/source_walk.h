@@ -49,8 +49,8 @@ std::string BaseName(const std::string& path);
 // options.maxEntries, or when it would enter folders it entered before more
 // often than options.maxRepeatedFolderVisits; the records appended before
 // that stay in `entries`.
-zandrel::Status ExpandDirectory(const std::string& folderPath, const std::string& prefix,
-                                std::vector<SourceEntry>& entries, const WalkOptions& options = {});
+Status ExpandDirectory(const std::string& folderPath, const std::string& prefix, std::vector<SourceEntry>& entries,
+                       const WalkOptions& options = {});
 
 // Appends the records for every item of the source list, in list order:
 // a file item becomes one record, a folder item is walked. Items are not
@@ -60,7 +60,7 @@ zandrel::Status ExpandDirectory(const std::string& folderPath, const std::string
 // together would enter folders they entered before more often than
 // options.maxRepeatedFolderVisits, and at a file item that is
 // options.imageFile (FailureKind::ImageIsSource, naming the item).
-zandrel::Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<SourceEntry>& entries,
-                                    const WalkOptions& options = {});
+Status AppendSourceEntries(const std::vector<SourceItem>& items, std::vector<SourceEntry>& entries,
+                           const WalkOptions& options = {});
 
 }  // namespace zandrel

@@ -465,7 +465,7 @@ private:
 };
 
 // Reads up to `count` bytes from the start of the file; fewer only at its end.
-Status ReadFully(zandrel::FileHandle& file, std::uint8_t* buffer, std::size_t count, std::size_t& got) {
+Status ReadFully(FileHandle& file, std::uint8_t* buffer, std::size_t count, std::size_t& got) {
     got = 0;
     while (got < count) {
         std::size_t n = 0;
@@ -518,18 +518,17 @@ Status InspectImageFile(const std::string& path, ImageReport& report, const Payl
 Status LoadImageFile(const std::string& path, LoadedImage& image, const PayloadLimits& limits) {
     // Opened without waiting, so that a FIFO named by mistake cannot stall it.
     // A folder fails here as no regular file.
-    zandrel::FileHandle file;
-    if (Status opened = zandrel::FileHandle::OpenForReading(path, file); !opened.ok()) return opened;
-    zandrel::FileHandle::Facts facts;
+    FileHandle file;
+    if (Status opened = FileHandle::OpenForReading(path, file); !opened.ok()) return opened;
+    FileHandle::Facts facts;
     if (Status examined = file.Examine(facts); !examined.ok()) return examined;
-    if (!facts.regularFile) return zandrel::Failure::NotRegularFile(path);
+    if (!facts.regularFile) return Failure::NotRegularFile(path);
 
     const std::uint64_t fileLength = facts.size;
     // A file too long to be an image is judged by its header alone.
     const std::size_t wanted = fileLength > kMaxImageBytes ? kImageHeaderSize : static_cast<std::size_t>(fileLength);
     std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[std::max<std::size_t>(wanted, 1)]);
-    if (!bytes)
-        return zandrel::Failure::OutOfMemory(zandrel::Action::Allocate, path, static_cast<std::int64_t>(wanted));
+    if (!bytes) return Failure::OutOfMemory(Action::Allocate, path, static_cast<std::int64_t>(wanted));
     std::size_t got = 0;
     if (Status read = ReadFully(file, bytes.get(), wanted, got); !read.ok()) return read;
     if (got < wanted && wanted == fileLength) {

@@ -96,18 +96,16 @@ struct LoadedImage {
 
 // Reads the file at `path` and inspects it, keeping its bytes. Fails as
 // InspectImageFile does.
-zandrel::Status LoadImageFile(const std::string& path, LoadedImage& image,
-                              const PayloadLimits& limits = kPayloadLimits);
+Status LoadImageFile(const std::string& path, LoadedImage& image, const PayloadLimits& limits = kPayloadLimits);
 
 // Reads the entries of the image's payload in archive order; see
 // ReadPayloadEntries. A damaged payload is read as far as it goes.
-zandrel::Status ReadImageEntries(const LoadedImage& image, const PayloadEntryVisitor& visit,
-                                 const PayloadLimits& limits = kPayloadLimits);
+Status ReadImageEntries(const LoadedImage& image, const PayloadEntryVisitor& visit,
+                        const PayloadLimits& limits = kPayloadLimits);
 
 // Reads the file at `path` and inspects it. Fails only when the file cannot
 // be read (missing, not a regular file, an I/O error); a damaged image is a
 // report whose checks say what is wrong.
-zandrel::Status InspectImageFile(const std::string& path, ImageReport& report,
-                                 const PayloadLimits& limits = kPayloadLimits);
+Status InspectImageFile(const std::string& path, ImageReport& report, const PayloadLimits& limits = kPayloadLimits);
 
 }  // namespace zandrel

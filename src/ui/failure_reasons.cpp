@@ -99,7 +99,7 @@ std::string_view Sentence(FailureKind kind) {
 }
 
 // The text a placeholder stands for; none for a name the facts do not have.
-std::optional<std::string> Piece(std::string_view name, const zandrel::FailureFacts& facts) {
+std::optional<std::string> Piece(std::string_view name, const FailureFacts& facts) {
     if (name == "path") return facts.subject;
     if (name == "other") return facts.other;
     if (name == "name") return facts.entryName;
@@ -113,7 +113,7 @@ std::optional<std::string> Piece(std::string_view name, const zandrel::FailureFa
 }
 
 // One pass over the sentence, so a path that holds "{limit}" stays as it is.
-std::string Filled(std::string_view sentence, const zandrel::FailureFacts& facts) {
+std::string Filled(std::string_view sentence, const FailureFacts& facts) {
     std::string text;
     for (std::size_t at = 0; at < sentence.size();) {
         const std::size_t close = sentence[at] == '{' ? sentence.find('}', at) : std::string_view::npos;
@@ -224,7 +224,7 @@ std::string_view CauseOf(const CodeCause (&causes)[N], std::uint32_t code) {
 
 // What the system reported, in the dialog's words when it is a common
 // cause, else in the system's own.
-std::string SystemWords(const zandrel::SystemError& error) {
+std::string SystemWords(const SystemError& error) {
     std::string_view cause;
     if (error.source == ErrorSource::Errno) cause = CauseOf(kErrnoCauses, error.code);
     if (error.source == ErrorSource::Windows) cause = CauseOf(kWindowsCauses, error.code);
@@ -232,7 +232,7 @@ std::string SystemWords(const zandrel::SystemError& error) {
 }
 
 // One failure's sentence; `own` is said after a colon when there is any.
-std::string Told(const zandrel::FailureFacts& facts, const std::string& own) {
+std::string Told(const FailureFacts& facts, const std::string& own) {
     std::string sentence = Filled(Sentence(facts.kind), facts);
     if (!own.empty()) sentence += "：" + own;
     return sentence;
@@ -240,8 +240,8 @@ std::string Told(const zandrel::FailureFacts& facts, const std::string& own) {
 
 }  // namespace
 
-std::string FailureReason(const zandrel::Status& failure) {
-    const zandrel::FailureFacts& facts = failure.facts();
+std::string FailureReason(const Status& failure) {
+    const FailureFacts& facts = failure.facts();
     std::string reason = Told(facts, SystemWords(facts.error));
     // A temporary file that could not be removed afterwards is said too.
     if (const auto& following = failure.followingFacts())

@@ -29,8 +29,7 @@ private:
 // "已打包 120.0 MiB / 300.0 MiB（40%）"
 std::string PackedAmountText(std::uint64_t done, std::uint64_t total) {
     const int percent = total == 0 ? 0 : static_cast<int>(ProgressBarPosition(done, total) / 10);
-    return "已打包 " + zandrel::ByteAmountText(done) + " / " + zandrel::ByteAmountText(total) + "（" +
-           std::to_string(percent) + "%）";
+    return "已打包 " + ByteAmountText(done) + " / " + ByteAmountText(total) + "（" + std::to_string(percent) + "%）";
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ TEST(StatusTest, StepIsSaidAfterTheFailure) {
 }
 
 TEST(StatusTest, FailureFollowedByCleanupTellsBoth) {
-    const Status both = Failure::FileGrew("/s/a", 4).FollowedBy(Failure::System(
-        FailureKind::RemoveTemporary, Action::RemoveTemporary, "/o/itmp~", zandrel::SystemError("Read-only")));
+    const Status both = Failure::FileGrew("/s/a", 4).FollowedBy(
+        Failure::System(FailureKind::RemoveTemporary, Action::RemoveTemporary, "/o/itmp~", SystemError("Read-only")));
     EXPECT_TRUE(both.failed());
     EXPECT_EQ(both.message(),
               "\"/s/a\" grew while it was being packed: it had 4 bytes, but more could be read; "
@@ -61,8 +61,8 @@ TEST(StatusTest, FailureFollowedByCleanupTellsBoth) {
     EXPECT_EQ(both.followingFacts()->kind, FailureKind::RemoveTemporary);
 }
 
-zandrel::FailureFacts ArchiveEntryFacts() {
-    zandrel::FailureFacts facts(FailureKind::AddToArchive, "/s/x", "Pathname too long");
+FailureFacts ArchiveEntryFacts() {
+    FailureFacts facts(FailureKind::AddToArchive, "/s/x", "Pathname too long");
     facts.action = Action::AddEntry;
     facts.entryName = "x";
     facts.other = "/o/t";
@@ -181,7 +181,7 @@ TEST(FailureMessageTest, EachFactorySaysItsSentence) {
         SCOPED_TRACE(c.message);
         EXPECT_TRUE(c.status.failed());
         EXPECT_EQ(c.status.message(), c.message);
-        EXPECT_EQ(zandrel::FailureMessage(c.status.facts()), c.message);
+        EXPECT_EQ(FailureMessage(c.status.facts()), c.message);
     }
 }
 

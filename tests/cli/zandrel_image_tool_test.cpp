@@ -463,10 +463,10 @@ TEST(ProgressLineTest, AmountsPercentRateAndTimeLeft) {
               "3.0 MiB / 3.0 MiB  100%  2.0 MiB/s  done in 0:02");
     EXPECT_EQ(ProgressLine::Text(0, 0, seconds(1)), "0 B / 0 B  100%");
 
-    EXPECT_EQ(zandrel::ByteAmountText(1023), "1023 B");
-    EXPECT_EQ(zandrel::ByteAmountText(1024), "1.0 KiB");
-    EXPECT_EQ(zandrel::ByteAmountText((1 << 20) - 1), "1.0 MiB");  // never "1024.0 KiB"
-    EXPECT_EQ(zandrel::ByteAmountText(1536ull << 20), "1.5 GiB");
+    EXPECT_EQ(ByteAmountText(1023), "1023 B");
+    EXPECT_EQ(ByteAmountText(1024), "1.0 KiB");
+    EXPECT_EQ(ByteAmountText((1 << 20) - 1), "1.0 MiB");  // never "1024.0 KiB"
+    EXPECT_EQ(ByteAmountText(1536ull << 20), "1.5 GiB");
 }
 
 }  // namespace

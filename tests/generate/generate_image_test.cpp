@@ -392,7 +392,7 @@ TEST_F(GenerateImageTest, RunsBeginningTogetherLeaveExactlyOneHolder) {
                 ++holders;
                 EXPECT_EQ(FileIdOfPath(TempPath()), outputs[i]->temporaryId()) << "the holder's file is the one named";
             } else {
-                EXPECT_EQ(statuses[i].facts().kind, zandrel::FailureKind::ImageBusy) << statuses[i].message();
+                EXPECT_EQ(statuses[i].facts().kind, FailureKind::ImageBusy) << statuses[i].message();
             }
         }
         EXPECT_EQ(holders, 1);
@@ -638,7 +638,7 @@ TEST_F(FailedRunTest, SourceFileThatIsTheImageIsRefused) {
                                                        : Request(test.imagePath, "1.2.3.4", {items[1]});
         const Status status = GenerateImage(request);
         ASSERT_FALSE(status.ok());
-        EXPECT_EQ(status.facts().kind, zandrel::FailureKind::ImageIsSource);
+        EXPECT_EQ(status.facts().kind, FailureKind::ImageIsSource);
         EXPECT_EQ(status.facts().subject, test.sourcePath);
         EXPECT_THAT(status.message(), HasSubstr("the image path \"" + test.imagePath + "\" names the source file \"" +
                                                 test.sourcePath + "\""));
@@ -683,7 +683,7 @@ TEST_F(FailedRunTest, LeftoverThatCannotBeRemovedFailsTheRunNamingIt) {
     }
     const Status status = GenerateImage(Request(ImagePath(), "1.2.3.4", Tree()));
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.facts().kind, zandrel::FailureKind::LeftoverTemporary);
+    EXPECT_EQ(status.facts().kind, FailureKind::LeftoverTemporary);
     EXPECT_THAT(status.message(), HasSubstr(reason));
     EXPECT_EQ(ReadBytes(ImagePath()), "the image that stands");
     ::chmod(leftover.c_str(), 0644);
@@ -941,7 +941,7 @@ TEST_P(ProgressTest, PayloadPastTheImageBoundEndsTheRunEarly) {
     const Status status = GenerateImage(std::move(request));
     ASSERT_FALSE(status.ok());
     EXPECT_FALSE(status.cancelled());
-    EXPECT_EQ(status.facts().kind, zandrel::FailureKind::ImageTooLarge);
+    EXPECT_EQ(status.facts().kind, FailureKind::ImageTooLarge);
     EXPECT_EQ(status.facts().limit, bound);
     // The payload bytes it reached: past the room the bound leaves, by at most a few blocks.
     EXPECT_GT(status.facts().length, bound - 192);
@@ -975,7 +975,7 @@ TEST_P(ProgressTest, ImageOfExactlyTheBoundIsWritten) {
     shorter.jobs = GetParam();
     shorter.maxImageLength = unbounded.imageLength - 1;
     const Status refused = GenerateImage(std::move(shorter));
-    EXPECT_EQ(refused.facts().kind, zandrel::FailureKind::ImageTooLarge) << refused.message();
+    EXPECT_EQ(refused.facts().kind, FailureKind::ImageTooLarge) << refused.message();
     EXPECT_TRUE(ReadBytes(ImagePath()) == image);
     EXPECT_FALSE(PathExists(TempPath()));
 }
@@ -1027,11 +1027,11 @@ TEST_F(GenerateImageTest, TemporaryFileThatCannotBeRemovedIsReported) {
         EXPECT_FALSE(status.cancelled());
         EXPECT_THAT(status.message(), HasSubstr(TempPath()));
         if (stop) {
-            EXPECT_EQ(status.facts().kind, zandrel::FailureKind::RemoveTemporary);
+            EXPECT_EQ(status.facts().kind, FailureKind::RemoveTemporary);
         } else {
             EXPECT_THAT(status.message(), HasSubstr(b));
             ASSERT_TRUE(status.followingFacts().has_value());
-            EXPECT_EQ(status.followingFacts()->kind, zandrel::FailureKind::RemoveTemporary);
+            EXPECT_EQ(status.followingFacts()->kind, FailureKind::RemoveTemporary);
             EXPECT_EQ(status.followingFacts()->subject, TempPath());
         }
         EXPECT_FALSE(PathExists(ImagePath()));

@@ -132,13 +132,13 @@ TEST_F(ImageOutputWindowsTest, LeftoverThatCannotBeRemovedFailsTheRunNamingIt) {
         ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
         const Status status = GenerateImage(Request());
         ASSERT_FALSE(status.ok());
-        EXPECT_EQ(status.facts().kind, zandrel::FailureKind::LeftoverTemporary);
+        EXPECT_EQ(status.facts().kind, FailureKind::LeftoverTemporary);
         EXPECT_THAT(status.message(), HasSubstr("cannot open the leftover temporary file \"" + Temporary() + "\": "));
     }
     ASSERT_TRUE(SetFileAttributesA(Temporary().c_str(), FILE_ATTRIBUTE_READONLY));
     const Status status = GenerateImage(Request());
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.facts().kind, zandrel::FailureKind::LeftoverTemporary);
+    EXPECT_EQ(status.facts().kind, FailureKind::LeftoverTemporary);
     EXPECT_THAT(status.message(), HasSubstr("cannot remove the leftover temporary file \"" + Temporary() + "\": "));
     SetFileAttributesA(Temporary().c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadBytes(Temporary()), "someone else's");

@@ -124,8 +124,8 @@ TEST(ParallelGzipTest, OutputFailureEndsTheRunAndStaysReported) {
         for (const int failingCall : {0, 1, 5}) {
             SCOPED_TRACE("jobs " + std::to_string(jobs) + ", call " + std::to_string(failingCall));
             int calls = 0;
-            const Status diskFull = zandrel::Failure::System(zandrel::FailureKind::WriteTemporary,
-                                                             zandrel::Action::WriteArchive, "out.tar.gz", "disk full");
+            const Status diskFull =
+                Failure::System(FailureKind::WriteTemporary, Action::WriteArchive, "out.tar.gz", "disk full");
             ParallelGzip gzip(
                 [&calls, failingCall, &diskFull](const std::uint8_t*, std::size_t) {
                     return calls++ == failingCall ? diskFull : Status::Ok();

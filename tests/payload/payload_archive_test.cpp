@@ -220,10 +220,9 @@ TEST_F(PayloadArchiveTest, SameFilesGiveTheSamePayloadWhateverTheThreads) {
     std::string reference;
     for (const unsigned jobs : {1u, 2u, 4u}) {
         SCOPED_TRACE(jobs);
-        zandrel::FileHandle out;
-        ASSERT_TRUE(zandrel::FileHandle::CreateForWriting(ArchivePath(), zandrel::FailureKind::CreateTemporary,
-                                                          zandrel::Action::CreateArchive, out)
-                        .ok());
+        FileHandle out;
+        ASSERT_TRUE(
+            FileHandle::CreateForWriting(ArchivePath(), FailureKind::CreateTemporary, Action::CreateArchive, out).ok());
         ASSERT_TRUE(WritePayloadArchive(PayloadOutput{out.get(), ArchivePath(), jobs}, "1",
                                         {{file, "data.bin", SourceKind::File}})
                         .ok());
@@ -403,15 +402,14 @@ TEST_F(PayloadArchiveTest, FileWrittenOverWhileReadFailsNamingIt) {
             OverwriteInPlace(file, fresh, modified);
         });
 
-        zandrel::FileHandle out;
-        ASSERT_TRUE(zandrel::FileHandle::CreateForWriting(ArchivePath(), zandrel::FailureKind::CreateTemporary,
-                                                          zandrel::Action::CreateArchive, out)
-                        .ok());
+        FileHandle out;
+        ASSERT_TRUE(
+            FileHandle::CreateForWriting(ArchivePath(), FailureKind::CreateTemporary, Action::CreateArchive, out).ok());
         const Status status = WritePayloadArchive(PayloadOutput{out.get(), ArchivePath(), 1, &progress}, "1.2.3.4",
                                                   {{file, "data.bin", SourceKind::File}});
         ASSERT_FALSE(status.ok());
         EXPECT_THAT(status.message(), HasSubstr("\"" + file + "\" changed while it was being packed"));
-        EXPECT_EQ(status.facts().kind, zandrel::FailureKind::FileChanged);
+        EXPECT_EQ(status.facts().kind, FailureKind::FileChanged);
         EXPECT_EQ(status.facts().subject, file);
         EXPECT_EQ(TimesOf(file).modified, modified);
     }
@@ -424,9 +422,9 @@ TEST_F(PayloadArchiveTest, NameTooLongForUstarKeepsItsErrno) {
     const Status status =
         WritePayloadArchive(ArchivePath().c_str(), "1", {{file, std::string(101, 'n'), SourceKind::File}});
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.facts().kind, zandrel::FailureKind::AddToArchive);
+    EXPECT_EQ(status.facts().kind, FailureKind::AddToArchive);
     EXPECT_EQ(status.facts().subject, file);
-    EXPECT_EQ(status.facts().error.source, zandrel::ErrorSource::Errno);
+    EXPECT_EQ(status.facts().error.source, ErrorSource::Errno);
     EXPECT_EQ(status.facts().error.code, static_cast<std::uint32_t>(ENAMETOOLONG));
     EXPECT_EQ(status.facts().error.text, "Pathname too long");
     EXPECT_EQ(status.message(), "cannot add \"" + file + "\" as \"" + std::string(101, 'n') +
@@ -446,7 +444,6 @@ TEST_F(PayloadArchiveTest, EntriesThatWouldUnpackOntoOneAnotherAreRefused) {
     const std::string cfg = temp_.WriteFile("d3/cfg", "c3");
     const std::string cfgFile = temp_.WriteFile("cfg", "c");
     const std::string d3File = temp_.WriteFile("files/d3", "a file named as the folder");
-    using zandrel::FailureKind;
     struct Case {
         const char* what;
         std::vector<SourceItem> items;
@@ -533,13 +530,13 @@ TEST_F(PayloadArchiveTest, NamesClashByThePathTheyUnpackTo) {
     for (const std::string name : {"./user_ver", "/user_ver", ".//user_ver", "x/../user_ver"}) {
         SCOPED_TRACE(name);
         const Status status = WritePayloadArchive(ArchivePath().c_str(), "1", {{file, name, SourceKind::File}});
-        EXPECT_EQ(status.facts().kind, zandrel::FailureKind::VersionEntryClash) << status.message();
+        EXPECT_EQ(status.facts().kind, FailureKind::VersionEntryClash) << status.message();
     }
     for (const std::string name : {"./a", "/a", ".//a", "./x/../a"}) {
         SCOPED_TRACE(name);
         const Status status = WritePayloadArchive(ArchivePath().c_str(), "1",
                                                   {{file, "a", SourceKind::File}, {file, name, SourceKind::File}});
-        EXPECT_EQ(status.facts().kind, zandrel::FailureKind::SameEntryPath) << status.message();
+        EXPECT_EQ(status.facts().kind, FailureKind::SameEntryPath) << status.message();
         EXPECT_THAT(status.message(),
                     HasSubstr("their entries \"a\" and \"" + name + "\" would unpack to the same path"));
     }

@@ -334,7 +334,7 @@ TEST_F(SourceWalkTest, LinkGraphWithoutFilesEndsAtTheBoundOnRepeatedFolders) {
     EXPECT_THAT(status.message(), HasSubstr("stopped at the folder \"" + top + kPathSeparator));
     EXPECT_THAT(status.message(), HasSubstr("the walk has entered folders it had walked already " +
                                             std::to_string(kMaxRepeatedFolderVisits) + " times"));
-    EXPECT_EQ(status.facts().kind, zandrel::FailureKind::TooManyFolderVisits);
+    EXPECT_EQ(status.facts().kind, FailureKind::TooManyFolderVisits);
     EXPECT_EQ(status.facts().limit, static_cast<std::int64_t>(kMaxRepeatedFolderVisits));
     EXPECT_THAT(entries, IsEmpty());
 }
@@ -367,7 +367,7 @@ TEST_F(SourceWalkTest, EveryRepeatedFolderVisitCountsOverAllItems) {
             for (std::size_t i = 0; i < c.items; ++i) expected.insert(expected.end(), names.begin(), names.end());
             EXPECT_THAT(ArchiveNames(entries), UnorderedElementsAreArray(expected));
         } else {
-            EXPECT_EQ(status.facts().kind, zandrel::FailureKind::TooManyFolderVisits) << status.message();
+            EXPECT_EQ(status.facts().kind, FailureKind::TooManyFolderVisits) << status.message();
             EXPECT_EQ(entries.size(), 8 * c.items - 1);  // the last file's folder is the one not entered
         }
     }
@@ -403,7 +403,7 @@ TEST_F(SourceWalkTest, ExcludedFileAndImageAreNeverRecordedWhateverTheirNames) {
     const Status refused = AppendSourceEntries(
         {{other, SourceKind::File}, {image, SourceKind::File}, {other, SourceKind::File}}, entries, options);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.facts().kind, zandrel::FailureKind::ImageIsSource);
+    EXPECT_EQ(refused.facts().kind, FailureKind::ImageIsSource);
     EXPECT_EQ(refused.facts().subject, image);
     EXPECT_EQ(entries.size(), 1u);
 }

@@ -405,20 +405,20 @@ TEST_F(WindowsWalkTest, FileThatCannotBeReadIsNamedWithTheSystemsReason) {
     ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
     struct Case {
         std::string path;
-        zandrel::FailureKind kind;
+        FailureKind kind;
         std::string doing;
         std::string reason;
     };
     const Case cases[] = {
-        {locked, zandrel::FailureKind::OpenFile, "open", zandrel::WindowsError(ERROR_SHARING_VIOLATION).text},
-        {missing, zandrel::FailureKind::ReadFile, "read the size of", zandrel::WindowsError(ERROR_FILE_NOT_FOUND).text},
+        {locked, FailureKind::OpenFile, "open", WindowsError(ERROR_SHARING_VIOLATION).text},
+        {missing, FailureKind::ReadFile, "read the size of", WindowsError(ERROR_FILE_NOT_FOUND).text},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const Status status =
             WritePayloadArchive(temp_.Path("payload.tar.gz").c_str(), "1", {{c.path, "x.bin", SourceKind::File}});
         ASSERT_FALSE(status.ok());
-        EXPECT_EQ(status.message(), "cannot " + c.doing + " " + zandrel::Quoted(c.path) + ": " + c.reason);
+        EXPECT_EQ(status.message(), "cannot " + c.doing + " " + Quoted(c.path) + ": " + c.reason);
         EXPECT_EQ(status.facts().kind, c.kind);
         EXPECT_EQ(status.facts().error.text, c.reason);
     }
@@ -429,16 +429,16 @@ TEST_F(WindowsWalkTest, FolderThatCannotBeListedIsNamedWithTheReason) {
     temp_.WriteFile("file.txt", "x");
     // The system's own words, as it gives them for each case.
     const std::pair<std::string, std::string> cases[] = {
-        {temp_.Path("missing"), zandrel::WindowsError(ERROR_FILE_NOT_FOUND).text},
-        {temp_.Path("missing\\below"), zandrel::WindowsError(ERROR_PATH_NOT_FOUND).text},
-        {temp_.Path("file.txt"), zandrel::ErrnoText(ENOTDIR)},
+        {temp_.Path("missing"), WindowsError(ERROR_FILE_NOT_FOUND).text},
+        {temp_.Path("missing\\below"), WindowsError(ERROR_PATH_NOT_FOUND).text},
+        {temp_.Path("file.txt"), ErrnoText(ENOTDIR)},
     };
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
         std::vector<SourceEntry> entries;
         const Status status = ExpandDirectory(path, "x", entries);
         ASSERT_FALSE(status.ok());
-        EXPECT_EQ(status.message(), "cannot list the folder " + zandrel::Quoted(path) + ": " + reason);
+        EXPECT_EQ(status.message(), "cannot list the folder " + Quoted(path) + ": " + reason);
     }
 }
 

@@ -127,7 +127,7 @@ TEST_P(CommonCauseTest, SaidInTheDialogsWords) {
 }
 
 SystemError Errno(int code) {
-    return zandrel::ErrnoError(code);
+    return ErrnoError(code);
 }
 // The system's own words for these codes do not matter here: only the code does.
 SystemError Windows(std::uint32_t code) {
@@ -178,16 +178,16 @@ INSTANTIATE_TEST_SUITE_P(Windows, CommonCauseTest,
 
 // The core keeps the system's code beside its words.
 TEST(SystemErrorTest, CodeBesideTheWords) {
-    const SystemError error = zandrel::ErrnoError(ENOENT);
+    const SystemError error = ErrnoError(ENOENT);
     EXPECT_EQ(error.source, ErrorSource::Errno);
     EXPECT_EQ(error.code, static_cast<std::uint32_t>(ENOENT));
     EXPECT_EQ(error.text, std::strerror(ENOENT));
-    const Status failure = zandrel::Failure::System(FailureKind::ReadFile, zandrel::Action::Read, "/a/b", error);
+    const Status failure = Failure::System(FailureKind::ReadFile, Action::Read, "/a/b", error);
     // The command-line tool keeps the system's English.
     EXPECT_EQ(failure.message(), std::string("cannot read \"/a/b\": ") + std::strerror(ENOENT));
     EXPECT_EQ(failure.facts().error.code, static_cast<std::uint32_t>(ENOENT));
 #ifdef _WIN32
-    const SystemError windows = zandrel::WindowsError(5);
+    const SystemError windows = WindowsError(5);
     EXPECT_EQ(windows.source, ErrorSource::Windows);
     EXPECT_EQ(windows.code, 5u);
     EXPECT_FALSE(windows.text.empty());
@@ -197,8 +197,8 @@ TEST(SystemErrorTest, CodeBesideTheWords) {
 // A temporary file left behind after a failure gets a sentence of its own.
 TEST(FailureReasonsTest, TemporaryFileLeftBehindIsSaidToo) {
     const Status failure = Status::Failed(FailureFacts{FailureKind::ReadFile, "/src/app.bin", "Permission denied"})
-                               .FollowedBy(Status::Failed(FailureFacts{
-                                   FailureKind::RemoveTemporary, "/out/UserApp.bintmp~", zandrel::ErrnoError(EROFS)}));
+                               .FollowedBy(Status::Failed(FailureFacts{FailureKind::RemoveTemporary,
+                                                                       "/out/UserApp.bintmp~", ErrnoError(EROFS)}));
     EXPECT_EQ(FailureReason(failure),
               "无法读取文件 \"/src/app.bin\"：Permission denied\n"
               "无法删除临时文件 \"/out/UserApp.bintmp~\"：磁盘是只读的");

@@ -107,8 +107,7 @@ void ProgressRunTest::ExpectEveryPointShown(const SeenProgress& seen) {
         EXPECT_LT(held.done, kPoints[point] + (1 << 20));
         EXPECT_EQ(held.total, kSourceBytes);
         EXPECT_EQ(view.caption, "生成镜像");
-        EXPECT_EQ(view.amount.rfind("已打包 " + zandrel::ByteAmountText(held.done) + " / 300.0 MiB（", 0), 0u)
-            << view.amount;
+        EXPECT_EQ(view.amount.rfind("已打包 " + ByteAmountText(held.done) + " / 300.0 MiB（", 0), 0u) << view.amount;
         EXPECT_NE(view.item.find("firmware.bin"), std::string::npos) << view.item;
         EXPECT_EQ(view.cancelText, "取消");
         EXPECT_TRUE(view.cancelEnabled);

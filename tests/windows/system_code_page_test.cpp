@@ -178,7 +178,7 @@ protected:
         request.versionText = "1.2.3.4";
         request.versionNumbers = {1, 2, 3, 4};
         request.entries = {{source, "a.txt", SourceKind::File}};
-        const zandrel::Status status = GenerateImage(request);
+        const Status status = GenerateImage(request);
         EXPECT_TRUE(status.ok()) << status.message();
         return image;
     }
@@ -193,18 +193,17 @@ TEST_F(SystemCodePageTest, RunsInTheChineseCodePage) {
 TEST_F(SystemCodePageTest, FilesOpenByTheirUtf8Paths) {
     const std::string folder = temp_.MakeFolder("固件-文件");
     const std::string path = folder + "\\数据.txt";
-    zandrel::FileHandle written;
-    const zandrel::Status created = zandrel::FileHandle::CreateForWriting(path, zandrel::FailureKind::CreateTemporary,
-                                                                          zandrel::Action::CreateArchive, written);
+    FileHandle written;
+    const Status created =
+        FileHandle::CreateForWriting(path, FailureKind::CreateTemporary, Action::CreateArchive, written);
     ASSERT_TRUE(created.ok()) << created.message();
-    const zandrel::Status wrote =
-        written.WriteAll("数据", 6, zandrel::FailureKind::WriteTemporary, zandrel::Action::WriteArchive);
+    const Status wrote = written.WriteAll("数据", 6, FailureKind::WriteTemporary, Action::WriteArchive);
     ASSERT_TRUE(wrote.ok()) << wrote.message();
     ASSERT_TRUE(written.Close(path).ok());
     EXPECT_THAT(NamesIn(folder), ElementsAre("数据.txt"));
 
-    zandrel::FileHandle read;
-    const zandrel::Status opened = zandrel::FileHandle::OpenForReading(path, read);
+    FileHandle read;
+    const Status opened = FileHandle::OpenForReading(path, read);
     ASSERT_TRUE(opened.ok()) << opened.message();
     char bytes[16] = {};
     std::size_t count = 0;
@@ -218,7 +217,7 @@ TEST_F(SystemCodePageTest, ImageAtAChinesePathIsWrittenAndReadBackByThatName) {
     EXPECT_THAT(NamesIn(temp_.Path("固件-输出")), ElementsAre("固件.bin"));
 
     ImageReport report;
-    const zandrel::Status read = InspectImageFile(image, report);
+    const Status read = InspectImageFile(image, report);
     ASSERT_TRUE(read.ok()) << read.message();
     EXPECT_TRUE(report.sound());
     ASSERT_EQ(report.payload.entries.size(), 2u);
@@ -235,7 +234,7 @@ TEST_F(SystemCodePageTest, SystemErrorTextsAreUtf8) {
         std::wstring expected(text, length);
         LocalFree(text);
         expected.erase(expected.find_last_not_of(L"\r\n .") + 1);
-        EXPECT_EQ(zandrel::WindowsError(code).text, Utf8(expected)) << code;
+        EXPECT_EQ(WindowsError(code).text, Utf8(expected)) << code;
     }
 }
 

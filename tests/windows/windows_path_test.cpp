@@ -27,20 +27,20 @@ TEST(WindowsTextTest, ConvertsBothWaysAndRefusesWhatItCannotWrite) {
     const std::string text = "\xe5\x9b\xba\xe4\xbb\xb6-\xf0\x9f\x98\x80";
     const std::wstring wide = L"\u56fa\u4ef6-\U0001F600";
 
-    EXPECT_EQ(zandrel::WideFromText(text), wide);
-    EXPECT_EQ(zandrel::TextFromWide(wide), text);
-    EXPECT_EQ(zandrel::WideFromText(""), std::wstring());
-    EXPECT_EQ(zandrel::TextFromWide(L""), std::string());
+    EXPECT_EQ(WideFromText(text), wide);
+    EXPECT_EQ(TextFromWide(wide), text);
+    EXPECT_EQ(WideFromText(""), std::wstring());
+    EXPECT_EQ(TextFromWide(L""), std::string());
     // Bytes that are not UTF-8, and half of a surrogate pair, which NTFS
     // names may hold but no UTF-8 text can.
-    EXPECT_EQ(zandrel::WideFromText("a\xff"
-                                    "b"),
+    EXPECT_EQ(WideFromText("a\xff"
+                           "b"),
               std::nullopt);
-    EXPECT_EQ(zandrel::TextFromWide(std::wstring(L"a\xD800"
-                                                 L"b")),
+    EXPECT_EQ(TextFromWide(std::wstring(L"a\xD800"
+                                        L"b")),
               std::nullopt);
-    EXPECT_EQ(zandrel::DisplayTextFromWide(std::wstring(L"a\xD800"
-                                                        L"b")),
+    EXPECT_EQ(DisplayTextFromWide(std::wstring(L"a\xD800"
+                                               L"b")),
               "a\xef\xbf\xbd"
               "b");
 }
@@ -83,7 +83,7 @@ TEST(WindowsPathTest, RelativePathsStartAtTheCurrentFolder) {
     wchar_t temp[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
     ASSERT_GT(length, 3u);
-    const CurrentFolder current(zandrel::Utf8FromWide(std::wstring(temp, length)));
+    const CurrentFolder current(Utf8FromWide(std::wstring(temp, length)));
     ASSERT_TRUE(current.changed()) << GetLastError();
     const std::wstring folder = CurrentFolderPath();  // "C:\...\Temp", no trailing separator
     ASSERT_GT(folder.size(), 3u);

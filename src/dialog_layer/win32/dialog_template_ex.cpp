@@ -59,7 +59,7 @@ std::uint16_t AtomOf(ControlClass controlClass) {
 std::u16string Utf8ToUtf16(const std::string& text) {
     std::u16string result;
     for (std::size_t i = 0; i < text.size();) {
-        const zandrel::Utf8Sequence sequence = zandrel::DecodeUtf8(text, i);
+        const Utf8Sequence sequence = DecodeUtf8(text, i);
         if (!sequence.wellFormed) {
             result.push_back(u'\uFFFD');
             ++i;

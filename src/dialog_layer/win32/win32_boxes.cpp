@@ -44,9 +44,9 @@ private:
 std::wstring FilterString(const std::vector<FileFilter>& filters) {
     std::wstring filter;
     for (const FileFilter& entry : filters) {
-        filter += zandrel::WideFromUtf8(entry.name);
+        filter += WideFromUtf8(entry.name);
         filter.push_back(L'\0');
-        filter += zandrel::WideFromUtf8(entry.patterns);
+        filter += WideFromUtf8(entry.patterns);
         filter.push_back(L'\0');
     }
     filter.push_back(L'\0');
@@ -137,14 +137,14 @@ int ShowMessageBox(Window owner, const std::string& text, const std::string& det
     // The system's box has one text: the reason goes under it after a blank line.
     const std::string shown = detail.empty() ? text : text + "\n\n" + detail;
     const win32::CentredMessageBox centred(owner);
-    return MessageBoxW(owner, zandrel::WideFromUtf8(shown).c_str(), zandrel::WideFromUtf8(caption).c_str(), type);
+    return MessageBoxW(owner, WideFromUtf8(shown).c_str(), WideFromUtf8(caption).c_str(), type);
 }
 
 std::optional<std::string> PickFolder(Window owner, const std::string& title, bool fileSystemOnly,
                                       const std::string& initialSelection) {
     ComScope com;
-    const std::wstring wideTitle = zandrel::WideFromUtf8(title);
-    const std::wstring selection = zandrel::WideFromUtf8(initialSelection);
+    const std::wstring wideTitle = WideFromUtf8(title);
+    const std::wstring selection = WideFromUtf8(initialSelection);
     wchar_t displayName[MAX_PATH] = {};
     BROWSEINFOW info{};
     info.hwndOwner = owner;
@@ -164,7 +164,7 @@ std::optional<std::string> PickFolder(Window owner, const std::string& title, bo
     if (!converted || path[0] == L'\0') {
         return std::nullopt;
     }
-    return zandrel::Utf8FromWide(path);
+    return Utf8FromWide(path);
 }
 
 std::optional<std::vector<std::string>> PickOpenFiles(Window owner, const std::vector<FileFilter>& filters, bool,
@@ -193,7 +193,7 @@ std::optional<std::vector<std::string>> PickOpenFiles(Window owner, const std::v
     const wchar_t* first = buffer.data();
     const wchar_t* name = first + std::wcslen(first) + 1;
     if (*name == L'\0') {
-        paths.push_back(zandrel::Utf8FromWide(first));  // one file: its full path
+        paths.push_back(Utf8FromWide(first));  // one file: its full path
         return paths;
     }
     std::wstring folder = first;
@@ -201,7 +201,7 @@ std::optional<std::vector<std::string>> PickOpenFiles(Window owner, const std::v
         folder.push_back(L'\\');
     }
     for (; *name != L'\0'; name += std::wcslen(name) + 1) {
-        paths.push_back(zandrel::Utf8FromWide(folder + name));
+        paths.push_back(Utf8FromWide(folder + name));
     }
     return paths;
 }
@@ -263,7 +263,7 @@ std::string ModulePath(const char*) {
             return {};
         }
         if (length < path.size()) {
-            return zandrel::Utf8FromWide(std::wstring_view(path.data(), length));
+            return Utf8FromWide(std::wstring_view(path.data(), length));
         }
         path.resize(path.size() * 2);
     }

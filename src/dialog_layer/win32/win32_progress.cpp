@@ -106,8 +106,8 @@ HWND CreateProgressWindow(HWND owner, const ProgressRequest& request, SharedProg
     const DWORD extendedStyle = WS_EX_DLGMODALFRAME;
     RECT frame = Pixels(owner, RECT{0, 0, kClientWidth, kClientHeight});
     AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
-    HWND window = CreateWindowExW(extendedStyle, kClassName, zandrel::WideFromUtf8(request.caption).c_str(), style, 0,
-                                  0, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+    HWND window = CreateWindowExW(extendedStyle, kClassName, WideFromUtf8(request.caption).c_str(), style, 0, 0,
+                                  frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) {
         return nullptr;
@@ -120,8 +120,8 @@ HWND CreateProgressWindow(HWND owner, const ProgressRequest& request, SharedProg
     SendMessageW(bar, PBM_SETRANGE32, 0, kProgressBarRange);
     // A long path loses its middle, never its file name.
     AddControl(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, kItemId, kItemRect, owner, font);
-    HWND button = AddControl(window, L"BUTTON", zandrel::WideFromUtf8(request.cancelText),
-                             BS_DEFPUSHBUTTON | WS_TABSTOP, IDCANCEL, kButtonRect, owner, font);
+    HWND button = AddControl(window, L"BUTTON", WideFromUtf8(request.cancelText), BS_DEFPUSHBUTTON | WS_TABSTOP,
+                             IDCANCEL, kButtonRect, owner, font);
     ShowWindow(window, SW_SHOW);
     SetFocus(button);
     return window;
@@ -138,10 +138,10 @@ void SetTextIfChanged(HWND control, const std::wstring& text) {
 void Refresh(HWND window, const ProgressRequest& request, const SharedProgress& progress) {
     const SharedProgress::Snapshot now = progress.Read();
     if (request.amountText) {
-        SetTextIfChanged(GetDlgItem(window, kAmountId), zandrel::WideFromUtf8(request.amountText(now.done, now.total)));
+        SetTextIfChanged(GetDlgItem(window, kAmountId), WideFromUtf8(request.amountText(now.done, now.total)));
     }
     SendMessageW(GetDlgItem(window, kBarId), PBM_SETPOS, ProgressBarPosition(now.done, now.total), 0);
-    SetTextIfChanged(GetDlgItem(window, kItemId), zandrel::WideFromUtf8(now.item));
+    SetTextIfChanged(GetDlgItem(window, kItemId), WideFromUtf8(now.item));
     // A stop asked for elsewhere (an end request) shows as the button's own does.
     if (progress.StopRequested()) EnableWindow(GetDlgItem(window, IDCANCEL), FALSE);
 }

@@ -25,12 +25,12 @@ std::string WindowText(Window window) {
     const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(window, text.data(), length + 1);
-    return zandrel::Utf8FromWide(std::wstring_view(text.data(), static_cast<std::size_t>(copied)));
+    return Utf8FromWide(std::wstring_view(text.data(), static_cast<std::size_t>(copied)));
 }
 
 void SetText(Window window, const std::string& text) {
     if (window != nullptr) {
-        SetWindowTextW(window, zandrel::WideFromUtf8(text).c_str());
+        SetWindowTextW(window, WideFromUtf8(text).c_str());
     }
 }
 
@@ -109,7 +109,7 @@ Menu WindowMenu(Window window, bool revert, std::vector<MenuItem>& entries) {
         if ((info.fType & MFT_SEPARATOR) != 0) {
             entries.push_back(MenuItem{MF_SEPARATOR, 0, {}});
         } else {
-            entries.push_back(MenuItem{MF_STRING, info.wID, zandrel::Utf8FromWide(text)});
+            entries.push_back(MenuItem{MF_STRING, info.wID, Utf8FromWide(text)});
         }
     }
     return menu;
@@ -119,7 +119,7 @@ bool AppendMenuItem(Menu menu, const MenuItem& entry) {
     if ((entry.flags & MF_SEPARATOR) != 0) {
         return AppendMenuW(menu, MF_SEPARATOR, 0, nullptr) != FALSE;
     }
-    return AppendMenuW(menu, entry.flags, entry.id, zandrel::WideFromUtf8(entry.text).c_str()) != FALSE;
+    return AppendMenuW(menu, entry.flags, entry.id, WideFromUtf8(entry.text).c_str()) != FALSE;
 }
 
 int ListBoxCount(Window list) {
@@ -127,7 +127,7 @@ int ListBoxCount(Window list) {
 }
 
 int ListBoxInsert(Window list, int index, const std::string& text) {
-    const std::wstring wide = zandrel::WideFromUtf8(text);
+    const std::wstring wide = WideFromUtf8(text);
     const LRESULT at =
         SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(wide.c_str()));
     return at < 0 ? LB_ERR : static_cast<int>(at);
@@ -144,7 +144,7 @@ int ListBoxText(Window list, int index, std::string& text) {
     if (copied < 0) {
         return LB_ERR;
     }
-    text = zandrel::Utf8FromWide(std::wstring_view(wide.data(), static_cast<std::size_t>(copied)));
+    text = Utf8FromWide(std::wstring_view(wide.data(), static_cast<std::size_t>(copied)));
     return static_cast<int>(text.size());
 }
 

@@ -34,8 +34,8 @@ class FailureBoxQtTest : public testing::TestWithParam<BoxCase> {};
 TEST_P(FailureBoxQtTest, ChineseButtonAndLongReasonInLinesThatFit) {
     ASSERT_TRUE(InstallChineseQtTranslation());
     const std::string& path = GetParam().path;
-    const std::string reason = FailureReason(zandrel::Status::Failed(
-        zandrel::FailureFacts{zandrel::FailureKind::OpenImage, path, zandrel::ErrnoError(EACCES)}));
+    const std::string reason =
+        FailureReason(Status::Failed(FailureFacts{FailureKind::OpenImage, path, ErrnoError(EACCES)}));
 
     QString shown;
     QString okText;

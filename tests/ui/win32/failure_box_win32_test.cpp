@@ -24,8 +24,8 @@ struct BoxCase {
 class FailureBoxWin32Test : public testing::TestWithParam<BoxCase> {};
 
 TEST_P(FailureBoxWin32Test, LongChineseReasonUnderTheTextAndOnTheScreen) {
-    const std::string reason = FailureReason(zandrel::Status::Failed(
-        zandrel::FailureFacts{zandrel::FailureKind::OpenImage, GetParam().path, zandrel::WindowsError(5)}));
+    const std::string reason =
+        FailureReason(Status::Failed(FailureFacts{FailureKind::OpenImage, GetParam().path, WindowsError(5)}));
     const native_probe::MessageBoxSeen seen =
         native_probe::WhileMessageBoxShown([&] { AfxMessageBox("生成镜像失败!", MB_OK, 0, reason); },
                                            std::string(ZANDREL_RENDER_DIR "/") + GetParam().picture);
