@@ -344,7 +344,8 @@ TEST_F(DiffCommandTest, UsageErrorsExitWithTwo) {
 
 TEST_F(DiffCommandTest, HostileNamesAreShownHarmlessly) {
     const std::int32_t version[kVersionCount] = {1, 2, 3, 4};
-    const std::string hostile = "evil\x1b]0;title\x07name\xff\\x\u202Etxt";
+    // No backslash: libarchive on Windows reads it in an entry name as "/".
+    const std::string hostile = "evil\x1b]0;title\x07name\xff\u202Etxt";
     folder_.WriteFile("old.bin", SealImage(MakePayload("1.2.3.4", {{"./keep", "x"}}), version));
     folder_.WriteFile("new.bin", SealImage(MakePayload("1.2.3.4", {{"./keep", "x"}, {hostile, "y"}}), version));
 
@@ -352,13 +353,13 @@ TEST_F(DiffCommandTest, HostileNamesAreShownHarmlessly) {
     EXPECT_EQ(text.code, 1) << text.err;
     ASSERT_EQ(EntryLines(text.out).size(), 1u);
     EXPECT_THAT(EntryLines(text.out)[0],
-                HasSubstr("added    evil\\x1B]0;title\\x07name\\xFF\\\\x\\xE2\\x80\\xAEtxt: file 0644, 1 byte"));
+                HasSubstr("added    evil\\x1B]0;title\\x07name\\xFF\\xE2\\x80\\xAEtxt: file 0644, 1 byte"));
     EXPECT_FALSE(ReachesTheTerminalRaw(text.out + text.err));
 
     const RunResult json = RunTool({"diff", "--json", "old.bin", "new.bin"});
     EXPECT_EQ(json.code, 1) << json.err;
     EXPECT_FALSE(ReachesTheTerminalRaw(json.out));
-    EXPECT_THAT(Names(Json::parse(json.out)["added"]), ElementsAre("evil\x1b]0;title\x07name\\xFF\\\\x\u202Etxt"));
+    EXPECT_THAT(Names(Json::parse(json.out)["added"]), ElementsAre("evil\x1b]0;title\x07name\\xFF\u202Etxt"));
 }
 
 }  // namespace
