@@ -358,6 +358,9 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     } else {
         PrintText(options, before, after, sameVersion, differences, out);
     }
+    // A report that did not arrive answers nothing: 1 would read as "they
+    // differ". The reason is said as the program ends.
+    if (!out.flush()) return kExitDamaged;
     return sameVersion && differences.empty() ? kExitOk : kExitDiffers;
 }
 
