@@ -8,7 +8,7 @@
 # Where the dependencies come from:
 #   zlib       /usr/x86_64-w64-mingw32 (libz-mingw-w64-dev); ZLIB_USE_STATIC_LIBS
 #              makes FindZLIB take libz.a, not the import library of zlib1.dll.
-#   libarchive, GoogleTest, CLI11
+#   libarchive, GoogleTest, CLI11, nlohmann_json
 #              the dependency prefix that scripts/setup-windows.sh fills:
 #              ZANDREL_WIN_DEPS (cache variable or environment), else
 #              ${XDG_CACHE_HOME:-$HOME/.cache}/zandrel/win64-deps.
@@ -19,8 +19,10 @@
 #              FindLibArchive's target does not carry zlib: append ZLIB::ZLIB
 #              to its INTERFACE_LINK_LIBRARIES (see tests/windows). Its other
 #              needs (kernel32, advapi32) are MinGW's default libraries.
-#              CLI11 is header only; its config is staged in the prefix (see
-#              setup-windows.sh) so the find root stays closed to /usr.
+#              CLI11 and nlohmann_json are header only; their configs are
+#              staged in the prefix (see setup-windows.sh) so the find root
+#              stays closed to /usr.
+#   bcrypt     MinGW's import library of the system's CNG (SHA-256).
 #
 # Tests run through CMAKE_CROSSCOMPILING_EMULATOR (scripts/wine-run.sh). Its
 # Wine prefix is $WINEPREFIX when set, else <build>/wine-prefix; the first

@@ -16,7 +16,7 @@ packages=(
   wine wine64
   nsis
   libz-mingw-w64-dev
-  libarchive-dev libcli11-dev libgtest-dev
+  libarchive-dev libcli11-dev libgtest-dev nlohmann-json3-dev
   dpkg-dev
   # The zh_CN locale's sources: a test compiles it for Wine's code page 936.
   locales
@@ -54,7 +54,30 @@ g++-mingw-w64-x86-64-posix $mingw_version
 libz-mingw-w64-dev $zlib_version"
 stamp=$deps/zandrel-win64-deps.stamp
 
+# Header-only libraries staged in the prefix the way CLI11 is below: a link
+# to the headers' own folder (never /usr/include itself, where the host's C
+# headers would shadow MinGW's) and a copy of the CMake config, which derives
+# its include folder from where it sits. Cheap and idempotent, so it also
+# runs on a prefix built before a library was added; each file appears
+# whole (renamed into place), as another run may stage at the same time.
+stage_header_only() {
+  mkdir -p "$deps/include" "$deps/share/cmake/nlohmann_json"
+  if [ ! -e "$deps/include/nlohmann" ]; then
+    ln -sfn /usr/include/nlohmann "$deps/include/nlohmann.$$"
+    mv -Tf "$deps/include/nlohmann.$$" "$deps/include/nlohmann"
+  fi
+  local config
+  for config in /usr/share/cmake/nlohmann_json/*.cmake; do
+    local target=$deps/share/cmake/nlohmann_json/$(basename "$config")
+    if ! cmp -s "$config" "$target"; then
+      cp "$config" "$target.$$"
+      mv -f "$target.$$" "$target"
+    fi
+  done
+}
+
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$stamp_text" ]; then
+  stage_header_only
   exit 0
 fi
 
@@ -148,6 +171,7 @@ cmake --install "$work/googletest-build" >/dev/null
 mkdir -p "$deps/include" "$deps/share/cmake/CLI11"
 ln -s /usr/include/CLI "$deps/include/CLI"
 cp /usr/share/cmake/CLI11/CLI11Config*.cmake "$deps/share/cmake/CLI11/"
+stage_header_only
 
 printf '%s\n' "$stamp_text" >"$stamp"
 echo "Windows dependencies ready in $deps"

@@ -8,6 +8,8 @@ packages=(
   libarchive-dev zlib1g-dev
   qt6-base-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  # JSON (header only) and SHA-256 (libcrypto's EVP).
+  nlohmann-json3-dev libssl-dev
   fonts-wqy-microhei
   libarchive-tools
   # The fuzz targets: clang, and libFuzzer's runtime with the sanitizers'.

@@ -238,6 +238,8 @@ std::string Sentence(const FailureFacts& facts) {
                    ": the image would replace it";
         case FailureKind::PayloadUnreadable:
             return "cannot read the payload of the image " + path + ": " + facts.error.text;
+        case FailureKind::Digest:
+            return "cannot compute a SHA-256 digest: " + facts.error.text;
         case FailureKind::ImageTooLarge:
             return "cannot write the image " + path + ": the compressed payload reached " + Number(facts.length) +
                    " bytes, and an image holds at most " + Number(facts.limit) + " bytes, header and trailer included";
@@ -425,6 +427,10 @@ Status Failure::ShortArchiveWrite(std::string path, std::int64_t taken, std::int
 
 Status Failure::Compress(std::string reason) {
     return System(FailureKind::Compress, Action::Compress, {}, std::move(reason));
+}
+
+Status Failure::Digest(std::string reason) {
+    return Status::Failed(FailureFacts(FailureKind::Digest, {}, std::move(reason)));
 }
 
 Status Failure::OutOfMemory(Action action, std::string path, std::int64_t bytes) {

@@ -50,6 +50,7 @@ enum class FailureKind {
     VersionNumberCount,   // count: the numbers given where four or none belong
     NoArchivePath,        // no pieces
     PayloadUnreadable,    // subject: the image; system text: where and how its payload is damaged
+    Digest,               // system text: the hash implementation's reason
 };
 
 // What was being done when a call failed: the words the English message
@@ -252,6 +253,8 @@ public:
     // The archive library took only `taken` of `given` bytes of `path`.
     static Status ShortArchiveWrite(std::string path, std::int64_t taken, std::int64_t given);
     static Status Compress(std::string reason);
+    // The system's SHA-256 failed; `reason` names the call and its error.
+    static Status Digest(std::string reason);
     // Memory ran out while doing `action` (Allocate: `bytes` for `path`).
     static Status OutOfMemory(Action action, std::string path = {}, std::int64_t bytes = 0);
     // Another run holds the temporary file (LockTemporary), or keeps

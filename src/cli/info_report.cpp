@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iomanip>
 
+#include "cli/json_text.h"
 #include "cli/text_escape.h"
 
 namespace zandrel {
@@ -112,47 +113,44 @@ void PrintReportText(const std::string& path, const ImageReport& report, std::os
 }
 
 void PrintReportJson(const std::string& path, const ImageReport& report, std::ostream& out) {
-    out << "{\n  \"file\": " << JsonString(path) << ",\n  \"length\": " << report.fileLength
-        << ",\n  \"sound\": " << (report.sound() ? "true" : "false") << ",\n  \"header\": ";
+    Json json;
+    json["file"] = JsonText(path);
+    json["length"] = report.fileLength;
+    json["sound"] = report.sound();
     if (report.headerPresent) {
-        out << "{\"headerCrc\": \"" << Hex32(report.headerCrc) << "\", \"dataCrc\": \"" << Hex32(report.dataCrc)
-            << "\", \"marker\": " << static_cast<unsigned int>(report.marker)
-            << ", \"payloadLength\": " << report.payloadLength << ", \"dataLength\": " << report.dataLength
-            << ", \"version\": [" << report.version[0] << ", " << report.version[1] << ", " << report.version[2] << ", "
-            << report.version[3] << "]}";
+        json["header"] = {{"headerCrc", Hex32(report.headerCrc)},
+                          {"dataCrc", Hex32(report.dataCrc)},
+                          {"marker", static_cast<unsigned int>(report.marker)},
+                          {"payloadLength", report.payloadLength},
+                          {"dataLength", report.dataLength},
+                          {"version", {report.version[0], report.version[1], report.version[2], report.version[3]}}};
     } else {
-        out << "null";
+        json["header"] = nullptr;
     }
 
-    out << ",\n  \"checks\": [";
-    const char* separator = "\n";
+    Json& checks = json["checks"] = Json::array();
     for (const ImageCheck& check : report.checks) {
-        out << separator << "    {\"name\": " << JsonString(check.name) << ", \"verdict\": \""
-            << VerdictText(check.verdict) << "\", \"detail\": " << JsonString(check.detail) << "}";
-        separator = ",\n";
+        checks.push_back({{"name", JsonText(check.name)},
+                          {"verdict", VerdictText(check.verdict)},
+                          {"detail", JsonText(check.detail)}});
     }
-    out << "\n  ],\n  \"payload\": ";
 
     if (!report.payloadListed) {
-        out << "null\n}\n";
-        return;
-    }
-    const PayloadListing& payload = report.payload;
-    out << "{\n    \"versionText\": ";
-    if (payload.versionEntryFirst) {
-        out << JsonString(payload.versionText);
+        json["payload"] = nullptr;
     } else {
-        out << "null";
+        const PayloadListing& payload = report.payload;
+        Json& listed = json["payload"];
+        listed["versionText"] = payload.versionEntryFirst ? JsonText(payload.versionText) : Json(nullptr);
+        listed["versionTextComplete"] = payload.versionTextComplete;
+        Json& entries = listed["entries"] = Json::array();
+        for (const PayloadEntryInfo& entry : payload.entries) {
+            entries.push_back({{"name", JsonText(entry.name)},
+                               {"type", TypeText(entry.type)},
+                               {"mode", Octal(entry.permissions)},
+                               {"size", entry.size}});
+        }
     }
-    out << ",\n    \"versionTextComplete\": " << (payload.versionTextComplete ? "true" : "false")
-        << ",\n    \"entries\": [";
-    separator = "\n";
-    for (const PayloadEntryInfo& entry : payload.entries) {
-        out << separator << "      {\"name\": " << JsonString(entry.name) << ", \"type\": \"" << TypeText(entry.type)
-            << "\", \"mode\": \"" << Octal(entry.permissions) << "\", \"size\": " << entry.size << "}";
-        separator = ",\n";
-    }
-    out << "\n    ]\n  }\n}\n";
+    PrintJson(json, out);
 }
 
 }  // namespace zandrel

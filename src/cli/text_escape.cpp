@@ -81,40 +81,6 @@ std::string EscapeLinesForTerminal(std::string_view text) {
     return out;
 }
 
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    Walk(
-        text,
-        [&out](std::string_view sequence, char32_t codePoint) {
-            if (codePoint == '"') {
-                out += "\\\"";
-            } else if (codePoint == '\\') {
-                // Decodes to \\, as on the terminal: a raw byte's \xHH stays unique.
-                out += "\\\\\\\\";
-            } else {
-                out += sequence;
-            }
-        },
-        [&out](std::string_view, char32_t codePoint) {
-            switch (codePoint) {
-                case '\n':
-                    out += "\\n";
-                    break;
-                case '\r':
-                    out += "\\r";
-                    break;
-                case '\t':
-                    out += "\\t";
-                    break;
-                default:
-                    AppendFormatted(out, "\\u%04X", static_cast<unsigned int>(codePoint));
-            }
-        },
-        [&out](unsigned int byte) { AppendFormatted(out, "\\\\x%02X", byte); });
-    out += '"';
-    return out;
-}
-
 void PrintMessage(std::ostream& err, std::string_view message) {
     err << "zandrel-image: " << EscapeForTerminal(message) << '\n';
 }

@@ -20,15 +20,6 @@ std::string EscapeForTerminal(std::string_view text);
 // Each line of `text` escaped for a terminal, the line feeds between them kept.
 std::string EscapeLinesForTerminal(std::string_view text);
 
-// `text` as a JSON string literal with its quotes, always valid JSON. JSON
-// cannot carry bytes that are not UTF-8, so the decoded string follows the
-// terminal's rules for those: each such byte is the text \xHH and a
-// backslash of `text` is the text \\ (written \\\\ in the literal), which
-// keeps a literal backslash followed by xHH apart from a raw byte. Control
-// characters and the bidirectional overrides and isolates appear as JSON
-// escapes (\n, \u202E) and decode to themselves.
-std::string JsonString(std::string_view text);
-
 // Writes "zandrel-image: " and `message`, escaped for a terminal, as one line.
 void PrintMessage(std::ostream& err, std::string_view message);
 

@@ -5,6 +5,7 @@
 
 #include "base/version.h"
 #include "cli/create_command.h"
+#include "cli/diff_command.h"
 #include "cli/exit_codes.h"
 #include "cli/info_command.h"
 #include "cli/text_escape.h"
@@ -40,6 +41,13 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
     infoCommand->add_option("IMAGE", info.imagePath, "Image file to read")->required();
     infoCommand->add_flag("--json", info.json, "Print the report as JSON");
 
+    DiffOptions diff;
+    CLI::App* diffCommand = app.add_subcommand(
+        "diff", "Compare the payloads of two images: their versions and every entry added, removed or changed.");
+    diffCommand->add_option("OLD", diff.oldImagePath, "The older image")->required();
+    diffCommand->add_option("NEW", diff.newImagePath, "The newer image")->required();
+    diffCommand->add_flag("--json", diff.json, "Print the differences as JSON");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -55,6 +63,9 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
     if (createCommand->parsed()) {
         create.progressLine = errIsTerminal && !quiet;
         return RunCreate(create, out, err);
+    }
+    if (diffCommand->parsed()) {
+        return RunDiff(diff, out, err);
     }
     return RunInfo(info, out, err);
 }

@@ -94,6 +94,8 @@ std::string_view Sentence(FailureKind kind) {
             return "没有给出归档文件的路径";
         case FailureKind::PayloadUnreadable:
             return "无法读取镜像 \"{path}\" 中打包的内容";
+        case FailureKind::Digest:
+            return "无法计算 SHA-256 校验值";
     }
     return "出现错误";
 }

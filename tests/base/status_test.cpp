@@ -139,6 +139,8 @@ TEST(FailureMessageTest, EachFactorySaysItsSentence) {
         {Failure::ShortArchiveWrite("/s/x", 3, 8),
          "cannot write \"/s/x\" into the payload archive: only 3 of 8 bytes taken"},
         {Failure::Compress("zlib error -2"), "cannot compress the payload archive: zlib error -2"},
+        {Failure::Digest("BCryptHashData: NTSTATUS 0xC0000008"),
+         "cannot compute a SHA-256 digest: BCryptHashData: NTSTATUS 0xC0000008"},
         {Failure::OutOfMemory(Action::Compress), "cannot compress the payload archive: out of memory"},
         {Failure::OutOfMemory(Action::AddEntry, "/s/x"), "cannot add \"/s/x\" to the payload archive: out of memory"},
         {Failure::OutOfMemory(Action::CreateArchive, "/o/t"),

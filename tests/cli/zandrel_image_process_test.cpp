@@ -406,6 +406,25 @@ TEST_F(StandardStreamTest, FullStandardOutputFailsTheRunAndSaysSo) {
     EXPECT_TRUE(InspectBytes(ReadBytes(folder_.Path("out/Other.bin"))).sound());
 }
 
+// For diff, 1 says the images differ: a report that was lost is a 2.
+TEST_F(StandardStreamTest, DiffWhoseReportIsLostExitsWithTwo) {
+    ASSERT_EQ(
+        ExitCode(Run({"create", "-o", folder_.Path("out/Other.bin"), "--version-text", "1.2.3.5", folder_.Path("src")},
+                     "/dev/null")),
+        0)
+        << Err();
+    for (const std::string& other : {Image(), folder_.Path("out/Other.bin")}) {
+        for (const char* format : {"--json", "--"}) {
+            const std::vector<std::string> arguments = {"diff", format, Image(), other};
+            SCOPED_TRACE(::testing::PrintToString(arguments));
+            EXPECT_EQ(ExitCode(Run(arguments, "/dev/full")), 2);
+            EXPECT_EQ(Err(),
+                      "zandrel-image: cannot write to standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+            EXPECT_EQ(ExitCode(Run(arguments, "/dev/null")), other == Image() ? 0 : 1) << Err();
+        }
+    }
+}
+
 // As the standard tools: a pipe whose reader has gone ends the run by
 // SIGPIPE, or where that signal is ignored, with a failure that says so.
 TEST_F(StandardStreamTest, ClosedPipeOnStandardOutput) {

@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "base/version.h"
+#include "cli/json_text.h"
 #include "cli/progress_line.h"
 #include "cli/text_escape.h"
 #include "cli/zandrel_image_tool.h"
@@ -124,10 +125,66 @@ TEST_F(ZandrelImageToolTest, CreateThenInfoAgree) {
 
     const RunResult json = RunTool({"info", "--json", "UserApp.bin"});
     ASSERT_EQ(json.code, 0) << json.err;
-    EXPECT_THAT(json.out, AllOf(HasSubstr("\"sound\": true"), HasSubstr("\"version\": [1, 2, 3, 4]"),
-                                HasSubstr("{\"name\": \"pkg/sub/c.txt\", \"type\": \"file\", \"mode\": \"0644\", "
-                                          "\"size\": 6}"),
-                                HasSubstr("\"versionText\": \"1.2.3.4\"")));
+    const Json report = Json::parse(json.out);
+    EXPECT_EQ(report["sound"], true);
+    EXPECT_EQ(report["header"]["version"], Json({1, 2, 3, 4}));
+    EXPECT_EQ(report["payload"]["entries"][2],
+              Json({{"name", "pkg/sub/c.txt"}, {"type", "file"}, {"mode", "0644"}, {"size", 6}}));
+    EXPECT_EQ(report["payload"]["versionText"], "1.2.3.4");
+}
+
+// The fields of `info --json`, their order and their types, as the README
+// documents them.
+TEST_F(ZandrelImageToolTest, InfoJsonSchema) {
+    ASSERT_EQ(RunTool({"create", "-o", "UserApp.bin", "--version-text", "1.2.3.4", "src"}).code, 0);
+    folder_.WriteFile("short.bin", "too short");
+    const auto keys = [](const Json& object) {
+        std::vector<std::string> names;
+        for (const auto& item : object.items()) names.push_back(item.key());
+        return names;
+    };
+    using ::testing::ElementsAre;
+
+    const RunResult sound = RunTool({"info", "--json", "UserApp.bin"});
+    ASSERT_EQ(sound.code, 0) << sound.err;
+    const Json report = Json::parse(sound.out);
+    EXPECT_THAT(keys(report), ElementsAre("file", "length", "sound", "header", "checks", "payload"));
+    EXPECT_EQ(report["file"], "UserApp.bin");
+    EXPECT_TRUE(report["length"].is_number_unsigned());
+    EXPECT_TRUE(report["sound"].is_boolean());
+    const Json& header = report["header"];
+    EXPECT_THAT(keys(header), ElementsAre("headerCrc", "dataCrc", "marker", "payloadLength", "dataLength", "version"));
+    EXPECT_TRUE(header["headerCrc"].is_string());
+    EXPECT_EQ(header["headerCrc"].get<std::string>().rfind("0x", 0), 0u);
+    EXPECT_TRUE(header["dataCrc"].is_string());
+    EXPECT_EQ(header["marker"], 0x64);
+    EXPECT_TRUE(header["payloadLength"].is_number());
+    EXPECT_TRUE(header["dataLength"].is_number());
+    ASSERT_TRUE(report["checks"].is_array());
+    EXPECT_EQ(report["checks"].size(), 22u);
+    for (const Json& check : report["checks"]) {
+        EXPECT_THAT(keys(check), ElementsAre("name", "verdict", "detail"));
+        EXPECT_EQ(check["verdict"], "passed");
+        EXPECT_TRUE(check["detail"].is_string());
+    }
+    EXPECT_THAT(keys(report["payload"]), ElementsAre("versionText", "versionTextComplete", "entries"));
+    EXPECT_EQ(report["payload"]["versionTextComplete"], true);
+    for (const Json& entry : report["payload"]["entries"]) {
+        EXPECT_THAT(keys(entry), ElementsAre("name", "type", "mode", "size"));
+        EXPECT_TRUE(entry["size"].is_number());
+    }
+    // Indented by two, one field a line.
+    EXPECT_EQ(sound.out.rfind("{\n  \"file\": \"UserApp.bin\",\n  \"length\": ", 0), 0u) << sound.out;
+
+    // Without a header or a payload both are null.
+    const RunResult damaged = RunTool({"info", "--json", "short.bin"});
+    EXPECT_EQ(damaged.code, 1);
+    const Json broken = Json::parse(damaged.out);
+    EXPECT_EQ(broken["sound"], false);
+    EXPECT_TRUE(broken["header"].is_null());
+    EXPECT_TRUE(broken["payload"].is_null());
+    EXPECT_EQ(broken["checks"][0]["name"], "length");
+    EXPECT_EQ(broken["checks"][0]["verdict"], "failed");
 }
 
 TEST_F(ZandrelImageToolTest, AnyNumberOfJobsGivesTheSameImage) {
@@ -353,7 +410,9 @@ TEST_F(ZandrelImageToolTest, InfoShowsHostileNamesHarmlessly) {
     EXPECT_EQ(text.code, 0) << text.err;
     EXPECT_THAT(text.out, AllOf(HasSubstr("evil\\x1B]0;title\\x07name\\xFF"), Not(HasSubstr("\x1b"))));
     const RunResult json = RunTool({"info", "--json", "hostile.bin"});
-    EXPECT_THAT(json.out, AllOf(HasSubstr(R"("evil\u001B]0;title\u0007name\\xFF")"), Not(HasSubstr("\x1b"))));
+    EXPECT_EQ(Json::parse(json.out)["payload"]["entries"][1]["name"], "evil\x1b]0;title\x07name\\xFF");
+    EXPECT_THAT(json.out, HasSubstr(R"("evil\u001b]0;title\u0007name\\xFF")"));
+    EXPECT_FALSE(ReachesTheTerminalRaw(json.out));
 }
 
 TEST_F(ZandrelImageToolTest, InfoKeepsABackslashApartFromARawByte) {
@@ -368,8 +427,11 @@ TEST_F(ZandrelImageToolTest, InfoKeepsABackslashApartFromARawByte) {
                 ::testing::ElementsAre("file 0644 7 ./user_ver", "file 0644 1 x\\\\xFF", "file 0644 1 x\\xFF",
                                        "file 0644 1 gpj\\xE2\\x80\\xAEexe"));
     const RunResult json = RunTool({"info", "--json", "names.bin"});
-    EXPECT_THAT(json.out, AllOf(HasSubstr(R"({"name": "x\\\\xFF",)"), HasSubstr(R"({"name": "x\\xFF",)"),
-                                HasSubstr(R"({"name": "gpj\u202Eexe",)")));
+    const Json entries = Json::parse(json.out)["payload"]["entries"];
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[1]["name"], "x\\\\xFF");
+    EXPECT_EQ(entries[2]["name"], "x\\xFF");
+    EXPECT_EQ(entries[3]["name"], "gpj\u202Eexe");
     EXPECT_FALSE(ReachesTheTerminalRaw(text.out + json.out));
 }
 
@@ -421,10 +483,14 @@ TEST_F(ZandrelImageToolTest, InfoWarnsOfAbsoluteNamesYetCallsTheImageSound) {
 
     const RunResult json = RunTool({"info", "--json", "rooted.bin"});
     EXPECT_EQ(json.code, 0) << json.err;
-    EXPECT_THAT(json.out, AllOf(HasSubstr("\"sound\": true"),
-                                HasSubstr(R"({"name": "entry names", "verdict": "warning", "detail": "1 absolute )"
-                                          R"j(name: \"/etc/\u001B[31mred\" (as packing the folder \"/\" gives)"})j"),
-                                Not(HasSubstr("\x1b"))));
+    const Json report = Json::parse(json.out);
+    EXPECT_EQ(report["sound"], true);
+    EXPECT_THAT(report["checks"], ::testing::Contains(Json({{"name", "entry names"},
+                                                            {"verdict", "warning"},
+                                                            {"detail",
+                                                             "1 absolute name: \"/etc/\x1b[31mred\" (as packing "
+                                                             "the folder \"/\" gives)"}})));
+    EXPECT_FALSE(ReachesTheTerminalRaw(json.out));
 }
 
 TEST_F(ZandrelImageToolTest, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {

@@ -36,7 +36,7 @@ FailureFacts Counted(FailureKind kind, std::string path, std::int64_t FailureFac
 
 // The last of the kinds. The catalog's switch has no default, so the
 // compiler already names a kind without a sentence.
-constexpr FailureKind kLastKind = FailureKind::PayloadUnreadable;
+constexpr FailureKind kLastKind = FailureKind::Digest;
 
 // Every kind reads as a Chinese sentence of its own.
 TEST(FailureReasonsTest, EveryKindHasASentenceOfItsOwn) {
