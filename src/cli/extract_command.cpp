@@ -236,6 +236,15 @@ Status WriteEntries(const LoadedImage& image, const std::vector<PlannedEntry>& p
         if (isFile) archive_entry_set_size(diskEntry.get(), entry.size);
 
         const std::string path = PathBelow(folder, entry.name);
+        // The checks before writing found nothing there; a file that has
+        // come since is someone else's and stays as it is.
+        std::error_code ignored;
+        if (isFile && !options.overwrite &&
+            fs::symlink_status(PathOfText(path), ignored).type() != fs::file_type::not_found) {
+            PrintMessage(err, "cannot extract " + Quoted(entry.name) + ": it appeared in the folder since the check");
+            totals.problem = true;
+            return Status::Ok();
+        }
         // Named before it exists: a run cut short removes the file it was writing.
         if (isFile) signalCleanup.Owned(path);
         int result = archive_write_header(disk.get(), diskEntry.get());
@@ -249,16 +258,20 @@ Status WriteEntries(const LoadedImage& image, const std::vector<PlannedEntry>& p
             PrintMessage(err, "warning: " + Quoted(entry.name) + ": " + DiskError(disk.get()));
         }
         bool written = true;
+        bool ours = true;  // false when the disk writer found the name taken and created nothing
         if (isFile) {
+            std::uint64_t entryBytes = 0;
             const Status copied = data.Read([&](const std::uint8_t* bytes, std::size_t length) -> Status {
                 while (length > 0) {
                     const la_ssize_t put = archive_write_data(disk.get(), bytes, length);
                     if (put <= 0) {
+                        ours = !(put == ARCHIVE_WARN && entryBytes == 0);
                         PrintMessage(err, "cannot write " + Quoted(entry.name) + ": " + DiskError(disk.get()));
                         written = false;
                         return Status::Cancelled();
                     }
                     bytes += put;
+                    entryBytes += static_cast<std::uint64_t>(put);
                     length -= static_cast<std::size_t>(put);
                     totals.bytes += static_cast<std::uint64_t>(put);
                     if (progress != nullptr) progress->Packed(totals.bytes);
@@ -275,9 +288,8 @@ Status WriteEntries(const LoadedImage& image, const std::vector<PlannedEntry>& p
             PrintMessage(err, "cannot finish " + Quoted(entry.name) + ": " + DiskError(disk.get()));
             written = false;
         }
-        if (!written && isFile) {
+        if (!written && isFile && ours) {
             // Not left half-written under its final name.
-            std::error_code ignored;
             fs::remove(PathOfText(path), ignored);
         }
         signalCleanup.Released();
