@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -67,14 +68,28 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
     return found;
 }
 
+// The file's bytes, through an extended-length path on Windows.
+std::string ReadPastMaxPath(const std::string& path) {
+#ifdef _WIN32
+    std::ifstream file(fs::path(L"\\\\?\\" + PathOf(path).wstring()), std::ios::binary);
+#else
+    std::ifstream file(PathOf(path), std::ios::binary);
+#endif
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
 std::int64_t ModificationSeconds(const std::string& path) {
     const auto time = std::chrono::file_clock::to_sys(fs::last_write_time(PathOf(path)));
     return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
 }
 
+#ifndef _WIN32
 unsigned Mode(const std::string& path) {
     return static_cast<unsigned>(fs::status(PathOf(path)).permissions() & fs::perms::mask);
 }
+#endif
 
 std::string Image(const std::vector<MemberSpec>& files) {
     return SealImage(MakePayload("1.2.3.4", files), {1, 2, 3, 4});
@@ -309,6 +324,29 @@ TEST_F(ExtractTest, OverwriteReplacesAHardLinkInsteadOfWritingThroughIt) {
     EXPECT_EQ(replaced.code, 0) << replaced.err;
     EXPECT_EQ(ReadBytes(folder_.Path("out/a.txt")), "from the image\n");
     EXPECT_EQ(ReadBytes(folder_.Path("outside/keep.txt")), "outside bytes\n");
+}
+
+TEST_F(ExtractTest, NamesLongerThanMaxPathBelowTheFolder) {
+    // Past 260 characters once below the temporary folder.
+    // As long as ustar holds: 155 characters of prefix, 100 of name.
+    const std::string name = std::string(76, 'a') + "/" + std::string(76, 'b') + "/" + std::string(45, 'c') + "/" +
+                             std::string(45, 'd') + "/f.txt";
+    folder_.WriteFile("long.bin", Image({{name, "deep\n"}}));
+    // Into a folder made by the run, and into one that stands, whose names are checked first.
+    folder_.MakeFolder("standing");
+    for (const std::string folder : {"made", "standing"}) {
+        SCOPED_TRACE(folder);
+        const RunResult result = RunTool({"extract", "long.bin", folder});
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(result.out, "Extracted 2 files (12 bytes) into " + folder + "\n");
+        EXPECT_EQ(ReadPastMaxPath(folder_.Path(folder + "/" + name)), "deep\n");
+    }
+    // Checked again, all the way down, and replaced.
+    folder_.WriteFile("long.bin", Image({{name, "deeper\n"}}));
+    EXPECT_THAT(RunTool({"extract", "long.bin", "standing"}).err, HasSubstr("it already exists"));
+    const RunResult replaced = RunTool({"extract", "--overwrite", "long.bin", "standing"});
+    EXPECT_EQ(replaced.code, 0) << replaced.err;
+    EXPECT_EQ(ReadPastMaxPath(folder_.Path("standing/" + name)), "deeper\n");
 }
 
 TEST_F(ExtractTest, ExitCodesAndUsage) {
