@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -124,6 +126,26 @@ std::string DiskReason(const PayloadEntry& entry, const fs::path& folder, bool o
         if (!overwrite) return "already exists in the folder to extract into (--overwrite replaces it)";
         if (status.type() != fs::file_type::regular && status.type() != fs::file_type::symlink) {
             return "would replace something that is neither a file nor a symbolic link";
+        }
+    }
+    return std::string();
+}
+
+std::string JoinedName(std::string_view name) {
+    std::string joined;
+    for (const std::string& part : Components(name)) joined += (joined.empty() ? "" : "/") + part;
+    return joined;
+}
+
+// Why the image itself keeps the entry from its place: an earlier entry of
+// the same name, or a file where its path needs a folder.
+std::string ClashReason(std::string_view name, const std::map<std::string, bool>& taken, std::set<std::string>& seen) {
+    const std::string joined = JoinedName(name);
+    if (!seen.insert(joined).second) return "has the name of an earlier entry";
+    for (std::size_t slash = joined.find('/'); slash != std::string::npos; slash = joined.find('/', slash + 1)) {
+        const auto found = taken.find(joined.substr(0, slash));
+        if (found != taken.end() && found->second) {
+            return "needs a folder " + Quoted(found->first) + ", which the image gives as a file";
         }
     }
     return std::string();
@@ -408,10 +430,19 @@ int RunExtract(const ExtractOptions& options, std::ostream& out, std::ostream& e
     const fs::path absoluteFolder = fs::absolute(folder, error);
     std::vector<Refusal> refusals;
     std::uint64_t totalBytes = 0;
+    // Names as the disk sees them ("./a//b" is "a/b"), each with whether a file takes it.
+    std::map<std::string, bool> taken;
+    for (const PlannedEntry& item : plan) {
+        if (item.entry.type == PayloadEntryType::File || item.entry.type == PayloadEntryType::Directory) {
+            taken.emplace(JoinedName(item.entry.name), item.entry.type == PayloadEntryType::File);
+        }
+    }
+    std::set<std::string> seen;
     for (PlannedEntry& item : plan) {
         std::string reason = TypeReason(item.entry);
         if (reason.empty()) reason = UnsafeEntryNameReason(item.entry.name);
         if (reason.empty() && kRefuseWindowsNames) reason = WindowsEntryNameReason(item.entry.name);
+        if (reason.empty()) reason = ClashReason(item.entry.name, taken, seen);
         if (reason.empty() && !makeFolder) reason = DiskReason(item.entry, folder, options.overwrite);
         if (!reason.empty()) {
             item.refused = true;

@@ -187,6 +187,8 @@ TEST_F(ExtractTest, HostileEntriesAreRefusedAndNothingLeavesTheFolder) {
         {"hard link", {{"h", "", 0100000, 0644, folder_.Path("outside/keep.txt")}}, "h"},
         {"character device", {{"dev", "", kCharacterDevice}}, "dev"},
         {"FIFO", {{"fifo", "", kFifo}}, "fifo"},
+        {"same name twice", {{"./twice", "1"}, {"twice", "2"}}, "twice"},
+        {"a file, then a folder of that name", {{"f", "file"}, {"f/x", "x"}}, "f/x"},
 #ifdef _WIN32
         {"device name", {{"sub/CON.txt", "x"}}, "sub/CON.txt"},
         {"reserved character", {{"a?b", "x"}}, "a?b"},
