@@ -7,6 +7,7 @@
 #include "cli/create_command.h"
 #include "cli/diff_command.h"
 #include "cli/exit_codes.h"
+#include "cli/extract_command.h"
 #include "cli/info_command.h"
 #include "cli/text_escape.h"
 
@@ -41,6 +42,18 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
     infoCommand->add_option("IMAGE", info.imagePath, "Image file to read")->required();
     infoCommand->add_flag("--json", info.json, "Print the report as JSON");
 
+    ExtractOptions extract;
+    CLI::App* extractCommand =
+        app.add_subcommand("extract", "Check an image and unpack its files and folders into a folder.");
+    extractCommand->add_option("IMAGE", extract.imagePath, "Image file to read")->required();
+    extractCommand->add_option("DIR", extract.folder, "Folder to unpack into; created when missing")->required();
+    extractCommand->add_flag("--force", extract.force,
+                             "Unpack what can be read even when checks fail, skipping refused entries (exit code 1)");
+    extractCommand->add_flag("--overwrite", extract.overwrite,
+                             "Replace files that already exist in DIR (removed first, never written through)");
+    bool extractQuiet = false;
+    extractCommand->add_flag("-q,--quiet", extractQuiet, "Show no progress line on a terminal");
+
     DiffOptions diff;
     CLI::App* diffCommand = app.add_subcommand(
         "diff", "Compare the payloads of two images: their versions and every entry added, removed or changed.");
@@ -63,6 +76,10 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
     if (createCommand->parsed()) {
         create.progressLine = errIsTerminal && !quiet;
         return RunCreate(create, out, err);
+    }
+    if (extractCommand->parsed()) {
+        extract.progressLine = errIsTerminal && !extractQuiet;
+        return RunExtract(extract, out, err);
     }
     if (diffCommand->parsed()) {
         return RunDiff(diff, out, err);

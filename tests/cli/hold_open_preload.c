@@ -5,6 +5,8 @@
 // ZANDREL_HOLD_PATH names the file; the first open of exactly that path
 // writes one byte to the descriptor ZANDREL_HOLD_HELD_FD, then reads the
 // descriptor ZANDREL_HOLD_GO_FD until it ends, and only then opens the file.
+// With ZANDREL_HOLD_AFTER_OPEN set it opens the file first and holds after,
+// so that a file being created stands there, still empty.
 // The test lets the run go by closing its end of that pipe, which its own
 // end closes too should the test die: a held run never outlives its test.
 #define _GNU_SOURCE
@@ -43,6 +45,11 @@ static void HoldAt(const char* path) {
     errno = saved;
 }
 
+static int HoldsAfterOpen(void) {
+    const char* value = getenv("ZANDREL_HOLD_AFTER_OPEN");
+    return value != NULL && *value != '\0';
+}
+
 // The mode argument is there only when the flags create a file.
 static mode_t ModeOf(int flags, va_list arguments) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(arguments, int) : 0;
@@ -57,9 +64,11 @@ int open(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    HoldAt(path);
+    if (!HoldsAfterOpen()) HoldAt(path);
     FORWARD("open", const char*, int, ...);
-    return next(path, flags, mode);
+    const int fd = next(path, flags, mode);
+    if (HoldsAfterOpen()) HoldAt(path);
+    return fd;
 }
 
 int open64(const char* path, int flags, ...) {
@@ -67,9 +76,11 @@ int open64(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    HoldAt(path);
+    if (!HoldsAfterOpen()) HoldAt(path);
     FORWARD("open64", const char*, int, ...);
-    return next(path, flags, mode);
+    const int fd = next(path, flags, mode);
+    if (HoldsAfterOpen()) HoldAt(path);
+    return fd;
 }
 
 int openat(int folder, const char* path, int flags, ...) {
@@ -77,9 +88,11 @@ int openat(int folder, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    HoldAt(path);
+    if (!HoldsAfterOpen()) HoldAt(path);
     FORWARD("openat", int, const char*, int, ...);
-    return next(folder, path, flags, mode);
+    const int fd = next(folder, path, flags, mode);
+    if (HoldsAfterOpen()) HoldAt(path);
+    return fd;
 }
 
 int openat64(int folder, const char* path, int flags, ...) {
@@ -87,9 +100,11 @@ int openat64(int folder, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
-    HoldAt(path);
+    if (!HoldsAfterOpen()) HoldAt(path);
     FORWARD("openat64", int, const char*, int, ...);
-    return next(folder, path, flags, mode);
+    const int fd = next(folder, path, flags, mode);
+    if (HoldsAfterOpen()) HoldAt(path);
+    return fd;
 }
 
 // What calls with _FORTIFY_SOURCE reach instead.

@@ -40,10 +40,25 @@ static void HoldAt(const wchar_t* path) {
     WaitForMultipleObjects(2, waits, FALSE, INFINITE);
 }
 
+static BOOL HoldsAfterOpen(void) {
+    char value[8];
+    const DWORD length = GetEnvironmentVariableA("ZANDREL_HOLD_AFTER_OPEN", value, sizeof value);
+    return length > 0 && length < sizeof value;
+}
+
 // Opens for attributes only (sizes, file identities) pass: the hold is where
-// the file's bytes are about to be read.
+// the file's bytes are about to be read. With ZANDREL_HOLD_AFTER_OPEN set it
+// is where a file has just been opened, for any access, so that a file
+// being created stands there, still empty.
 static HANDLE WINAPI HoldingCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                         DWORD disposition, DWORD flags, HANDLE templateFile) {
+    if (HoldsAfterOpen()) {
+        const HANDLE file = g_createFile(path, access, share, security, disposition, flags, templateFile);
+        const DWORD error = GetLastError();
+        HoldAt(path);
+        SetLastError(error);
+        return file;
+    }
     if ((access & (GENERIC_READ | FILE_READ_DATA)) != 0) HoldAt(path);
     return g_createFile(path, access, share, security, disposition, flags, templateFile);
 }

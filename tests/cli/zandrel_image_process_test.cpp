@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,11 +28,12 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// Holds a run where it first opens `path`, until the test lets it go or
-// the object ends. The run is started with Environment() and told Started().
+// Holds a run where it first opens `path` (with `afterOpen`, once it has
+// opened it), until the test lets it go or the object ends. The run is
+// started with Environment() and told Started().
 class Hold {
 public:
-    explicit Hold(std::string path) : path_(std::move(path)) {
+    explicit Hold(std::string path, bool afterOpen = false) : path_(std::move(path)), afterOpen_(afterOpen) {
         if (::pipe2(held_, O_CLOEXEC) != 0 || ::pipe2(go_, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "no pipes: " << std::strerror(errno);
         }
@@ -54,6 +56,7 @@ public:
         environment.push_back("ZANDREL_HOLD_PATH=" + path_);
         environment.push_back("ZANDREL_HOLD_HELD_FD=" + std::to_string(held_[1]));
         environment.push_back("ZANDREL_HOLD_GO_FD=" + std::to_string(go_[0]));
+        if (afterOpen_) environment.push_back("ZANDREL_HOLD_AFTER_OPEN=1");
         // A sanitized tool wants its runtime loaded first; the held one lets this library go before it.
         const char* asan = std::getenv("ASAN_OPTIONS");
         environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
@@ -88,6 +91,7 @@ private:
     }
 
     std::string path_;
+    bool afterOpen_ = false;
     int held_[2] = {-1, -1};
     int go_[2] = {-1, -1};
 };
@@ -256,6 +260,26 @@ TEST_F(ProcessTest, SignalRemovesTheTemporaryFileAndLeavesTheImageAsItWas) {
         EXPECT_EQ(WaitForSignalledEnd(run, hold), 128 + signal);
         EXPECT_FALSE(PathExists(Temporary()));
         EXPECT_EQ(ReadBytes(Image()), older);
+    }
+}
+
+TEST_F(ProcessTest, SignalDuringExtractLeavesNoHalfWrittenFile) {
+    folder_.WriteFile("extract.bin", SealImage(MakePayload("1.0.0.1", {{"a.bin", PatternBytes(256 << 10, 1)},
+                                                                       {"b.bin", PatternBytes(256 << 10, 2)}}),
+                                               {1, 0, 0, 1}));
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string into = folder_.Path("extracted");
+        std::filesystem::remove_all(into);
+        // Held once "b.bin" is created, before a byte of it is written.
+        Hold hold("b.bin", true);
+        const Child run = Start({"extract", "-q", folder_.Path("extract.bin"), into}, folder_.Path("run.err"), &hold);
+        ASSERT_TRUE(hold.WaitHeld()) << ReadBytes(run.errPath);
+        ASSERT_TRUE(PathExists(folder_.Path("extracted/b.bin")));
+        ASSERT_EQ(::kill(run.pid, signal), 0);
+        EXPECT_EQ(WaitForSignalledEnd(run, hold), 128 + signal);
+        EXPECT_FALSE(PathExists(folder_.Path("extracted/b.bin")));
+        EXPECT_EQ(ReadBytes(folder_.Path("extracted/a.bin")), PatternBytes(256 << 10, 1));
     }
 }
 

@@ -50,12 +50,14 @@ HANDLE Inheritable(HANDLE handle) {
     return copy;
 }
 
-// Holds a run where it first opens `path` (hold_open_windows.c), until the
-// test lets it go or the object ends.
+// Holds a run where it first opens `path` (hold_open_windows.c; with
+// `afterOpen`, once it has opened it), until the test lets it go or the
+// object ends.
 class Hold {
 public:
-    explicit Hold(std::string path)
+    explicit Hold(std::string path, bool afterOpen = false)
         : path_(std::move(path)),
+          afterOpen_(afterOpen),
           held_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
           go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
           test_(Inheritable(GetCurrentProcess())) {
@@ -84,6 +86,7 @@ public:
         add("ZANDREL_HOLD_HELD", std::to_string(reinterpret_cast<ULONG_PTR>(held_)));
         add("ZANDREL_HOLD_GO", std::to_string(reinterpret_cast<ULONG_PTR>(go_)));
         add("ZANDREL_HOLD_TEST", std::to_string(reinterpret_cast<ULONG_PTR>(test_)));
+        if (afterOpen_) add("ZANDREL_HOLD_AFTER_OPEN", "1");
         block.push_back('\0');
         return block;
     }
@@ -117,6 +120,7 @@ public:
 
 private:
     std::string path_;
+    bool afterOpen_;
     HANDLE held_;
     HANDLE go_;
     HANDLE test_;
@@ -236,6 +240,28 @@ TEST_F(ProcessWindowsTest, CtrlBreakRemovesTheTemporaryFileAndLeavesTheImageAsIt
     EXPECT_EQ(WaitForSignalledEnd(run, hold), 128u + 21u);
     EXPECT_FALSE(PathExists(Temporary()));
     EXPECT_EQ(ReadBytes(Image()), "the image that stands");
+}
+
+TEST_F(ProcessWindowsTest, CtrlBreakDuringExtractLeavesNoHalfWrittenFile) {
+    folder_.WriteFile("extract.bin", SealImage(MakePayload("1.0.0.1", {{"a.bin", PatternBytes(256 << 10, 1)},
+                                                                       {"b.bin", PatternBytes(256 << 10, 2)}}),
+                                               {1, 0, 0, 1}));
+    // Held once "b.bin" is created, before a byte of it is written.
+    Hold hold(folder_.Path("extracted/b.bin"), true);
+    Child run;
+    Start(run, "extract -q \"" + folder_.Path("extract.bin") + "\" \"" + folder_.Path("extracted") + "\"",
+          folder_.Path("run.err"), &hold);
+    ASSERT_TRUE(hold.WaitHeld(run.process.hProcess)) << ReadBytes(run.errPath);
+    ASSERT_TRUE(PathExists(folder_.Path("extracted/b.bin")));
+    if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, run.process.dwProcessId)) {
+        const DWORD error = GetLastError();
+        TerminateProcess(run.process.hProcess, 1);
+        Wait(run);
+        GTEST_SKIP() << "no console shared with the child to send Ctrl+Break through (error " << error << ")";
+    }
+    EXPECT_EQ(WaitForSignalledEnd(run, hold), 128u + 21u);
+    EXPECT_FALSE(PathExists(folder_.Path("extracted/b.bin")));
+    EXPECT_EQ(ReadBytes(folder_.Path("extracted/a.bin")), PatternBytes(256 << 10, 1));
 }
 
 // Standard output on a pipe nobody reads any more: the run fails and says
