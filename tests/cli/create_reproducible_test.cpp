@@ -277,12 +277,12 @@ TEST_F(CreateReproducibleTest, FilesFromListsAddTheirSourcesInOrder) {
     folder_.WriteFile("src/固件.bin", "firmware");
     folder_.WriteFile("src/c.txt", "gamma");
     folder_.WriteFile("lines.txt", "src/pkg\r\n\r\n\nsrc/with blank.txt\r\n" + folder_.Path("src/固件.bin"));
-    folder_.WriteFile("nul.list", std::string("src/c.txt\0\0src/with blank.txt\0", 30));
+    folder_.WriteFile("zero-separated.list", std::string("src/c.txt\0\0src/with blank.txt\0", 30));
 
     const ArchiveContents lines = Create({"src/a.txt", "--files-from", "lines.txt"});
     EXPECT_THAT(Names(lines), ElementsAre("./user_ver", "a.txt", "pkg/b.bin", "with blank.txt", "固件.bin"));
 
-    const ArchiveContents nul = Create({"--null", "--files-from", "nul.list", "src/a.txt"});
+    const ArchiveContents nul = Create({"--null", "--files-from", "zero-separated.list", "src/a.txt"});
     EXPECT_THAT(Names(nul), ElementsAre("./user_ver", "a.txt", "c.txt", "with blank.txt"));
 
     // In line mode a NUL is part of a name, which then names no file.
