@@ -321,6 +321,15 @@ TEST_F(CreateReproducibleTest, ListsThatCannotBeTakenAreUsageErrors) {
     }
 }
 
+TEST_F(CreateReproducibleTest, HelpNamesTheOptions) {
+    const RunResult help = RunTool({"create", "--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* option : {"--sort ORDER", "--mtime SECONDS", "SOURCE_DATE_EPOCH", "--owner N", "--group N",
+                               "--files-from FILE", "--null"}) {
+        EXPECT_THAT(help.out, HasSubstr(option));
+    }
+}
+
 }  // namespace
 
 }  // namespace zandrel
