@@ -55,11 +55,11 @@ public:
 
     // Reads the rest of the listing at once; Next then gives it in byte
     // order of the names. Fails as Next does.
-    zandrel::Status SortByName();
+    Status SortByName();
 
 private:
     // The file system's next entry, as Next describes it.
-    zandrel::Status NextListed(ListedEntry& entry, bool& done);
+    Status NextListed(ListedEntry& entry, bool& done);
 
     struct Handle;
     std::unique_ptr<Handle> handle_;

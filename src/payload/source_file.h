@@ -25,7 +25,7 @@ std::int64_t UnixSeconds(std::int64_t systemTime);
 
 // The last modification of the folder `path`, in seconds since 1970, links
 // followed. Fails, naming the path, unless it is a folder.
-zandrel::Status QueryFolderModificationTime(const std::string& path, std::int64_t& seconds);
+Status QueryFolderModificationTime(const std::string& path, std::int64_t& seconds);
 
 // One source file open for reading, closed when the object ends: a
 // FileHandle with what packing needs to know besides.

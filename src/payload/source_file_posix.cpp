@@ -50,9 +50,9 @@ std::int64_t UnixSeconds(std::int64_t systemTime) {
 Status QueryFolderModificationTime(const std::string& path, std::int64_t& seconds) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
-        return FileFailure(zandrel::FailureKind::ReadFile, zandrel::Action::Read, path, errno);
+        return FileFailure(FailureKind::ReadFile, Action::Read, path, errno);
     }
-    if (!S_ISDIR(st.st_mode)) return zandrel::Failure::NotFolder(path);
+    if (!S_ISDIR(st.st_mode)) return Failure::NotFolder(path);
     seconds = static_cast<std::int64_t>(st.st_mtime);
     return Status::Ok();
 }
