@@ -1,15 +1,18 @@
 #include "cli/create_command.h"
-#include "base/text.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "base/path_separator.h"
+#include "base/text.h"
 #include "cli/exit_codes.h"
 #include "cli/progress_line.h"
 #include "cli/signal_cleanup.h"
+#include "cli/source_list.h"
 #include "cli/text_escape.h"
 #include "generate/generate_image.h"
 #include "image/version_text.h"
@@ -65,6 +68,72 @@ SourceKind KindOnDisk(const std::string& path) {
     return CheckFolder(path).ok() ? SourceKind::Directory : SourceKind::File;
 }
 
+// A whole number from 0 to `max` in decimal digits alone (no sign, no
+// blank), as the reproducible-builds convention writes SOURCE_DATE_EPOCH.
+std::optional<std::int64_t> DecimalNumber(const std::string& text, std::int64_t max) {
+    if (text.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > max) return std::nullopt;  // before it could overflow
+    }
+    return value;
+}
+
+// `text` as a number from 0 to `max`; else says so, naming `what` it came from.
+bool NumberOption(const std::string& what, const std::string& text, std::int64_t max, const std::string& unit,
+                  std::int64_t& value, std::ostream& err) {
+    const std::optional<std::int64_t> number = DecimalNumber(text, max);
+    if (!number) {
+        PrintMessage(err, what + " " + Quoted(text) + " is not a whole number" + unit + " from 0 to " +
+                              std::to_string(max) + " in decimal digits");
+        return false;
+    }
+    value = *number;
+    return true;
+}
+
+// What the entries' headers carry, from the options and the environment.
+bool HeaderFieldsOfOptions(const CreateOptions& options, EntryHeaderFields& fields, std::ostream& err) {
+    // The option wins over the variable, which is not even read then; an
+    // empty variable counts as unset.
+    const bool fromOption = options.mtime.has_value();
+    const std::optional<std::string>& latest = fromOption ? options.mtime : options.sourceDateEpoch;
+    if (latest && (fromOption || !latest->empty())) {
+        std::int64_t time = 0;
+        if (!NumberOption(fromOption ? "--mtime" : "SOURCE_DATE_EPOCH", *latest, kMaxEntryTime, " of seconds", time,
+                          err)) {
+            return false;
+        }
+        fields.latestTime = time;
+    }
+    if (options.owner && !NumberOption("--owner", *options.owner, kMaxEntryId, "", fields.ownerId, err)) return false;
+    if (options.group && !NumberOption("--group", *options.group, kMaxEntryId, "", fields.groupId, err)) return false;
+    return true;
+}
+
+// Appends the sources of every --files-from list, in order.
+bool SourcesOfLists(const CreateOptions& options, std::vector<std::string>& sources, std::ostream& err) {
+    for (const std::string& list : options.filesFrom) {
+        const std::string named =
+            list == "-" ? "the list of sources on standard input" : "the list of sources " + Quoted(list);
+        std::string bytes;
+        std::string reason;
+        if (!ReadListFile(list, bytes, reason)) {
+            PrintMessage(err, "cannot read " + named + ": " + reason);
+            return false;
+        }
+        std::size_t badItem = 0;
+        if (!SplitSourceList(bytes, options.nullSeparated, sources, badItem)) {
+            PrintMessage(err, std::string(options.nullSeparated ? "name " : "line ") + std::to_string(badItem) +
+                                  " of " + named + " is not UTF-8");
+            return false;
+        }
+    }
+    return true;
+}
+
 void PrintSummary(const std::string& imagePath, const GenerateSummary& summary, std::ostream& out) {
     out << "Wrote " << EscapeForTerminal(imagePath) << '\n'
         << "  files:      " << summary.entryCount << " (after ./user_ver)\n"
@@ -82,8 +151,20 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
         PrintMessage(err, "the image path given with --output is empty");
         return kExitUsage;
     }
+    EntryOrder order = EntryOrder::Listing;
+    if (options.sort == "name") {
+        order = EntryOrder::Name;
+    } else if (options.sort != "none") {
+        PrintMessage(err, "--sort " + Quoted(options.sort) + " is neither \"none\" nor \"name\"");
+        return kExitUsage;
+    }
+    EntryHeaderFields headers;
+    if (!HeaderFieldsOfOptions(options, headers, err)) return kExitUsage;
+    std::vector<std::string> sources = options.sources;
+    if (!SourcesOfLists(options, sources, err)) return kExitUsage;
+
     std::vector<SourceItem> items;
-    for (const std::string& source : options.sources) {
+    for (const std::string& source : sources) {
         if (source.empty()) {
             PrintMessage(err, "a SOURCE is empty");
             return kExitUsage;
@@ -106,6 +187,8 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
     request.imagePath = options.imagePath;
     request.versionText = options.versionText;
     request.jobs = options.jobs;
+    request.order = order;
+    request.headers = headers;
     // A text without four parts leaves the numbers empty, so the header
     // carries zeros; that is among the problems said here.
     ParseVersionText(options.versionText, request.versionNumbers);

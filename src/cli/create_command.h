@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,14 @@ struct CreateOptions {
     std::vector<std::string> sources;  // folders or files, in the order given
     unsigned jobs = 0;                 // compressing threads; 0 for one per core
     bool progressLine = false;         // draw the progress on `err`, which is a terminal
+    std::string sort = "none";         // each folder's order: "none" (the file system's) or "name"
+    // As typed: checked by RunCreate, which names the option it refuses.
+    std::optional<std::string> mtime;
+    std::optional<std::string> sourceDateEpoch;  // the environment's SOURCE_DATE_EPOCH
+    std::optional<std::string> owner;
+    std::optional<std::string> group;
+    std::vector<std::string> filesFrom;  // lists of more sources, "-" for standard input
+    bool nullSeparated = false;          // the lists' sources end with NUL, not with a line
 };
 
 // Builds the image the dialog would build from the same list, prints a

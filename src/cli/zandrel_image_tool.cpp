@@ -9,6 +9,7 @@
 #include "cli/exit_codes.h"
 #include "cli/extract_command.h"
 #include "cli/info_command.h"
+#include "cli/source_list.h"
 #include "cli/text_escape.h"
 
 namespace zandrel {
@@ -35,6 +36,31 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
         ->check(CLI::Range(1u, kMaxJobs));
     bool quiet = false;
     createCommand->add_flag("-q,--quiet", quiet, "Show no progress line on a terminal");
+    createCommand
+        ->add_option("--sort", create.sort,
+                     "Order of each folder's entries: none (as the file system lists them; the default) or name "
+                     "(byte order of the UTF-8 names)")
+        ->type_name("ORDER");
+    createCommand
+        ->add_option("--mtime", create.mtime,
+                     "Latest modification time the entries carry, in seconds since 1970-01-01 UTC: later times "
+                     "become this one, and ./user_ver carries it (default: SOURCE_DATE_EPOCH; without either, "
+                     "every entry carries 0)")
+        ->type_name("SECONDS");
+    createCommand
+        ->add_option("--owner", create.owner, "Numeric owner id of every entry, with no owner name (default 0)")
+        ->type_name("N");
+    createCommand
+        ->add_option("--group", create.group, "Numeric group id of every entry, with no group name (default 0)")
+        ->type_name("N");
+    createCommand
+        ->add_option("--files-from", create.filesFrom,
+                     "Read more sources from FILE (- for standard input), one a line, after those of the command "
+                     "line; may be given more than once")
+        ->type_name("FILE")
+        ->allow_extra_args(false);  // one list each time: what follows is a SOURCE
+    createCommand->add_flag("--null", create.nullSeparated,
+                            "The --files-from lists end each source with a NUL byte instead of a line end");
     createCommand->add_option("SOURCE", create.sources, "Folders and files to pack");
 
     InfoOptions info;
@@ -75,6 +101,7 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
 
     if (createCommand->parsed()) {
         create.progressLine = errIsTerminal && !quiet;
+        create.sourceDateEpoch = EnvironmentVariable("SOURCE_DATE_EPOCH");
         return RunCreate(create, out, err);
     }
     if (extractCommand->parsed()) {

@@ -74,6 +74,7 @@ Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& 
         WalkOptions options;
         options.excludedFile = output.temporaryId();
         options.imageFile = output.imageId();
+        options.order = request.order;
         if (Status collected = request.collect(request.entries, options); !collected.ok()) {
             if (collected.facts().kind == FailureKind::ImageIsSource) {
                 return ImageIsSource(request.imagePath, collected.facts().subject);
@@ -89,6 +90,7 @@ Status Generate(GenerateRequest& request, ImageOutput& output, GenerateSummary& 
     ImageStream image(request.maxImageLength);
     summary.entryCount = request.entries.size();
     PayloadOutput payload{output.temporaryDescriptor(), tempPath, request.jobs, request.progress};
+    payload.headers = request.headers;
     payload.beforeWrite = [&image, &output, &request](const std::uint8_t* data, std::size_t length) {
         // What came before these bytes is in the file by now.
         output.Written(kImageHeaderSize + static_cast<std::uint64_t>(image.payloadLength()));

@@ -10,6 +10,7 @@
 #include "generate/image_output.h"
 #include "image/image_format.h"
 #include "payload/pack_progress.h"
+#include "payload/payload_archive.h"
 #include "payload/source_entry.h"
 #include "payload/source_walk.h"
 
@@ -33,6 +34,10 @@ struct GenerateRequest {
     PackProgress* progress = nullptr;
     // Threads that compress the payload: 0 for one per core, 1 for the calling thread alone.
     unsigned jobs = 0;
+    // The order in which `collect` walks each folder.
+    EntryOrder order = EntryOrder::Listing;
+    // What the payload's entry headers carry besides name, size, type and permissions.
+    EntryHeaderFields headers = {};
     // The longest image the run may write, header and trailer counted: the
     // format's limit, or less for a device with less room.
     std::int64_t maxImageLength = kMaxImageLength;

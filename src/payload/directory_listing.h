@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/status.h"
 #include "payload/file_id.h"
@@ -20,6 +23,12 @@ struct ListedEntry {
     std::string name;         // the entry's own name, without any folder part
     std::uint64_t inode = 0;  // of what the entry names, links followed; 0 where the listing gives none
     ListedKind kind = ListedKind::File;
+};
+
+// The order in which the entries of each folder are taken.
+enum class EntryOrder {
+    Listing,  // the file system's own order
+    Name,     // byte order of the UTF-8 names: the same on every system and file system
 };
 
 // The entries of one folder, one at a time in the file system's own order,
@@ -44,9 +53,19 @@ public:
     // `done` to true at the end. Fails when the folder cannot be read on.
     Status Next(ListedEntry& entry, bool& done);
 
+    // Reads the rest of the listing at once; Next then gives it in byte
+    // order of the names. Fails as Next does.
+    Status SortByName();
+
 private:
+    // The file system's next entry, as Next describes it.
+    Status NextListed(ListedEntry& entry, bool& done);
+
     struct Handle;
     std::unique_ptr<Handle> handle_;
+    // What SortByName read, given out from `nextSorted_` on.
+    std::optional<std::vector<ListedEntry>> sorted_;
+    std::size_t nextSorted_ = 0;
     std::string folderPath_;
     FileId id_;
 };

@@ -46,7 +46,7 @@ Status DirectoryListing::Open(const std::string& folderPath) {
     return Status::Ok();
 }
 
-Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
+Status DirectoryListing::NextListed(ListedEntry& entry, bool& done) {
     for (;;) {
         errno = 0;
         const dirent* found = readdir(handle_->dir);

@@ -67,7 +67,7 @@ Status DirectoryListing::Open(const std::string& folderPath) {
     return Status::Ok();
 }
 
-Status DirectoryListing::Next(ListedEntry& entry, bool& done) {
+Status DirectoryListing::NextListed(ListedEntry& entry, bool& done) {
     for (;;) {
         if (!handle_->batchLeft) {
             if (!GetFileInformationByHandleEx(handle_->folder.get(), FileFullDirectoryInfo, handle_->batch,

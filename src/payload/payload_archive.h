@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,26 @@
 #include "payload/source_entry.h"
 
 namespace zandrel {
+
+// The largest values ustar's header fields take as libarchive writes them:
+// a time of 11 octal digits, an id of 6.
+inline constexpr std::int64_t kMaxEntryTime = 077777777777;
+inline constexpr std::int64_t kMaxEntryId = 0777777;
+
+// What every entry's header carries besides its name, size, type and
+// permissions. As given by default, every time, id and name stays as a new
+// libarchive entry has it: zero, and no names.
+struct EntryHeaderFields {
+    // When given (0 to kMaxEntryTime), each entry carries the modification
+    // time of its file or folder, at most this many seconds after 1970 (a
+    // time before 1970 counts as 1970), and "./user_ver", written at no
+    // time of its own, this time: the same files give the same bytes
+    // whenever they are packed.
+    std::optional<std::int64_t> latestTime;
+    // The numeric owner and group (0 to kMaxEntryId); the names stay empty.
+    std::int64_t ownerId = 0;
+    std::int64_t groupId = 0;
+};
 
 // Where the payload archive goes: a file open for writing, and its path for messages.
 struct PayloadOutput {
@@ -23,6 +44,8 @@ struct PayloadOutput {
     // When given, sees the compressed bytes in order just before they are
     // written; a failure it returns ends the run with that failure.
     std::function<Status(const std::uint8_t* data, std::size_t length)> beforeWrite = nullptr;
+    // What the entries' headers carry.
+    EntryHeaderFields headers = {};
 };
 
 // Writes the gzip ustar payload archive at `tempPath`, creating or emptying
@@ -38,7 +61,8 @@ struct PayloadOutput {
 // A record of kind Directory gives a folder entry without data; every other
 // record must name a regular file, and never the archive file itself. A
 // stop asked for through `output.progress` ends it with Status::Cancelled().
-Status WritePayloadArchive(const char* tempPath, const std::string& versionText, std::vector<SourceEntry> entries);
+Status WritePayloadArchive(const char* tempPath, const std::string& versionText, std::vector<SourceEntry> entries,
+                           const EntryHeaderFields& headers = {});
 // The same into a file the caller holds open (and closes); it is written
 // from its current position on.
 Status WritePayloadArchive(const PayloadOutput& output, const std::string& versionText,

@@ -58,6 +58,9 @@ public:
             ++repeatedVisits_;
         }
         activeFolders_.push_back(listing.id());
+        if (options_.order == EntryOrder::Name) {
+            if (Status sorted = listing.SortByName(); !sorted.ok()) return sorted;
+        }
 
         ListedEntry entry;
         bool done = false;

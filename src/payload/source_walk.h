@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "payload/directory_listing.h"
 #include "payload/file_id.h"
 #include "payload/payload_format.h"
 #include "payload/source_entry.h"
@@ -34,13 +35,15 @@ struct WalkOptions {
     // The image the run replaces: left out of folders as well, and refused
     // as a file item, which the new image would destroy.
     std::optional<FileId> imageFile;
+    // The order of each folder's entries; the items keep the order given.
+    EntryOrder order = EntryOrder::Listing;
 };
 
 // The part of `path` after its last path separator; empty when there is none.
 std::string BaseName(const std::string& path);
 
-// Appends a record for every file below `folderPath`, depth-first in the
-// file system's own order, archive names starting with `prefix`. Symbolic
+// Appends a record for every file below `folderPath`, depth-first, each
+// folder in options.order, archive names starting with `prefix`. Symbolic
 // links are followed, except back into a folder on the current walk path;
 // FIFOs, sockets and devices are left out, and so are options.excludedFile
 // and options.imageFile, also where a link leads to them.

@@ -477,6 +477,53 @@ TEST_F(StandardStreamTest, FullStandardErrorFailsTheRun) {
     EXPECT_EQ(ExitCode(Run(arguments, "/dev/null")), 0) << Err();
 }
 
+// "--files-from -" reads the list from standard input, here a pipe as
+// `find … | zandrel-image create --files-from -` gives it.
+TEST(StandardInputTest, FilesFromStandardInputTakesThePipedList) {
+    TempFolder folder;
+    folder.WriteFile("src/a.txt", "alpha");
+    folder.WriteFile("src/pkg/b.bin", "beta");
+    folder.WriteFile("src/固件 1.bin", "firmware");
+    struct Case {
+        std::vector<std::string> options;
+        std::string list;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {{"--files-from", "-"},
+         folder.Path("src/pkg") + "\r\n\r\n" + folder.Path("src/固件 1.bin") + "\r\n",
+         {"./user_ver", "a.txt", "pkg/b.bin", "固件 1.bin"}},
+        {{"--null", "--files-from", "-"},
+         folder.Path("src/固件 1.bin") + '\0' + folder.Path("src/pkg") + '\0',
+         {"./user_ver", "a.txt", "固件 1.bin", "pkg/b.bin"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.options));
+        const std::string image = folder.Path("UserApp.bin");
+        std::vector<std::string> arguments = {"create", "-q", "-o", image, folder.Path("src/a.txt")};
+        arguments.insert(arguments.end(), test.options.begin(), test.options.end());
+        const Exec exec(arguments, nullptr);
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(ends[0], 0);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            exec.Run();
+        }
+        ::close(ends[0]);
+        ASSERT_EQ(::write(ends[1], test.list.data(), test.list.size()), static_cast<ssize_t>(test.list.size()));
+        ::close(ends[1]);
+        ASSERT_EQ(Wait(Child{pid, ""}), 0);
+        const ImageReport report = InspectBytes(ReadBytes(image));
+        EXPECT_TRUE(report.sound());
+        std::vector<std::string> names;
+        for (const PayloadEntryInfo& entry : report.payload.entries) names.push_back(entry.name);
+        EXPECT_EQ(names, test.names);
+    }
+}
+
 }  // namespace
 
 }  // namespace zandrel

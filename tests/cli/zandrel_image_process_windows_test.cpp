@@ -127,10 +127,10 @@ private:
 };
 
 // Starts zandrel-image.exe in a process group of its own, standard error to
-// `errPath`, standard output there too or to `out`. With `hold`, the run
-// stops where it opens the hold's file.
+// `errPath`, standard output there too or to `out`, standard input from `in`
+// when given. With `hold`, the run stops where it opens the hold's file.
 void Start(Child& child, const std::string& arguments, const std::string& errPath, Hold* hold = nullptr,
-           HANDLE out = nullptr) {
+           HANDLE out = nullptr, HANDLE in = nullptr) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -138,7 +138,7 @@ void Start(Child& child, const std::string& arguments, const std::string& errPat
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdInput = in != nullptr ? in : GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = out != nullptr ? out : err;
     startup.hStdError = err;
     std::string commandLine = "\"" + HostPath(ZANDREL_IMAGE_EXE) + "\" " + arguments;
@@ -290,6 +290,51 @@ TEST(ProcessWindowsOutputTest, ClosedPipeOnStandardOutputFailsTheRunAndSaysSo) {
         EXPECT_THAT(ReadBytes(run.errPath), HasSubstr("zandrel-image: cannot write to standard output: "));
     }
     EXPECT_TRUE(InspectBytes(ReadBytes(image)).sound());
+}
+
+// "--files-from -" reads the list from standard input, a pipe here, byte
+// for byte: CR LF line ends and UTF-8 names arrive as they were written.
+TEST(ProcessWindowsInputTest, FilesFromStandardInputTakesThePipedList) {
+    TempFolder folder;
+    folder.WriteFile("src/a.txt", "alpha");
+    folder.WriteFile("src/pkg/b.bin", "beta");
+    folder.WriteFile("src/固件 1.bin", "firmware");
+    struct Case {
+        std::string options;
+        std::string list;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"--files-from -",
+         folder.Path("src/pkg") + "\r\n\r\n" + folder.Path("src/固件 1.bin") + "\r\n",
+         {"./user_ver", "a.txt", "pkg/b.bin", "固件 1.bin"}},
+        {"--null --files-from -",
+         folder.Path("src/固件 1.bin") + '\0' + folder.Path("src/pkg") + '\0',
+         {"./user_ver", "a.txt", "固件 1.bin", "pkg/b.bin"}},
+    };
+    const std::string image = folder.Path("UserApp.bin");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.options);
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE read = nullptr;
+        HANDLE write = nullptr;
+        ASSERT_TRUE(CreatePipe(&read, &write, &inheritable, 0)) << GetLastError();
+        // Only the reading end goes to the run, or its input would never end.
+        SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(write, test.list.data(), static_cast<DWORD>(test.list.size()), &written, nullptr));
+        CloseHandle(write);
+        Child run;
+        Start(run, "create -q -o \"" + image + "\" \"" + folder.Path("src/a.txt") + "\" " + test.options,
+              folder.Path("run.err"), nullptr, nullptr, read);
+        CloseHandle(read);
+        ASSERT_EQ(Wait(run), 0u) << ReadBytes(run.errPath);
+        const ImageReport report = InspectBytes(ReadBytes(image));
+        EXPECT_TRUE(report.sound());
+        std::vector<std::string> names;
+        for (const PayloadEntryInfo& entry : report.payload.entries) names.push_back(entry.name);
+        EXPECT_EQ(names, test.names);
+    }
 }
 
 TEST(ProcessWindowsDriveTest, DriveRootAsSourceWalksTheRoot) {

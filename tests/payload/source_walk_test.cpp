@@ -117,6 +117,30 @@ TEST_F(SourceWalkTest, FileItemsThenFoldersDepthFirstInListingOrder) {
     EXPECT_THAT(Records(entries), ElementsAreArray(expected));
 }
 
+// Byte order of the UTF-8 names, not the order of creation, nor the one a
+// case-blind file system lists ("a.txt" before "B.txt"), nor that of UTF-16
+// (U+FF61 after U+1F600's surrogates); each folder sorted, the walk still
+// depth-first, the items in the order given.
+TEST_F(SourceWalkTest, SortByNameTakesEachFolderInByteOrderOfItsNames) {
+    const std::vector<std::string> created = {"pkg/é.txt",   "pkg/sub/z.bin", "pkg/a.txt",     "pkg/B.txt",
+                                              "pkg/｡.bin",   "pkg/😀.bin",     "pkg/sub/A.bin", "pkg/a",
+                                              "pkg/sub.txt", "pkg/a.b",       "first/x"};
+    for (const std::string& name : created) temp_.WriteFile(name, name);
+
+    std::vector<SourceEntry> entries;
+    WalkOptions options;
+    options.order = EntryOrder::Name;
+    const Status status = AppendSourceEntries(
+        {{temp_.Path("pkg"), SourceKind::Directory}, {temp_.Path("first"), SourceKind::Directory}}, entries, options);
+    ASSERT_TRUE(status.ok()) << status.message();
+    EXPECT_THAT(ArchiveNames(entries),
+                ElementsAre("pkg/B.txt", "pkg/a", "pkg/a.b", "pkg/a.txt", "pkg/sub/A.bin", "pkg/sub/z.bin",
+                            "pkg/sub.txt", "pkg/é.txt", "pkg/｡.bin", "pkg/😀.bin", "first/x"));
+    for (const SourceEntry& entry : entries) {
+        EXPECT_EQ(entry.sourcePath, temp_.Path(entry.archiveName));
+    }
+}
+
 TEST_F(SourceWalkTest, AppendsBehindWhatTheListAlreadyHolds) {
     const std::string file = temp_.WriteFile("a.bin", "a");
     std::vector<SourceEntry> entries = {{"/earlier", "earlier", SourceKind::File}};

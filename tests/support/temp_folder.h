@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zandrel {
@@ -32,6 +33,11 @@ public:
 private:
     std::string path_;
 };
+
+// Sets the last modification time of the file or folder at `path` to
+// `unixSeconds` after 1970-01-01 UTC (before, when negative); throws when
+// it cannot.
+void SetModificationTime(const std::string& path, std::int64_t unixSeconds);
 
 // `count` bytes that differ from position to position, so a shifted or
 // repeated chunk shows.

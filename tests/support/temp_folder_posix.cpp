@@ -131,4 +131,9 @@ bool SupportsPosixSpecialFiles() {
     return true;
 }
 
+void SetModificationTime(const std::string& path, std::int64_t unixSeconds) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unixSeconds), 0}};
+    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) Fail("cannot set the time of", path);
+}
+
 }  // namespace zandrel

@@ -93,4 +93,17 @@ std::string TempFolder::MakeSocket(const std::string& relative) const {
     NoSpecialFiles(Path(relative));
 }
 
+void SetModificationTime(const std::string& path, std::int64_t unixSeconds) {
+    // FILETIME counts 100 ns from 1601-01-01, 11,644,473,600 seconds before 1970.
+    const std::uint64_t units = static_cast<std::uint64_t>((unixSeconds + 11644473600LL) * 10000000LL);
+    const FILETIME time{static_cast<DWORD>(units), static_cast<DWORD>(units >> 32)};
+    // FILE_FLAG_BACKUP_SEMANTICS opens a folder too.
+    HANDLE handle =
+        CreateFileW(PathOf(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const bool set = handle != INVALID_HANDLE_VALUE && SetFileTime(handle, nullptr, nullptr, &time);
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    if (!set) throw std::runtime_error("cannot set the time of " + path);
+}
+
 }  // namespace zandrel

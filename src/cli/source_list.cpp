@@ -1,0 +1,43 @@
+#include "cli/source_list.h"
+
+#include <string_view>
+
+#include "base/utf8.h"
+
+namespace zandrel {
+
+namespace {
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Utf8Sequence sequence = DecodeUtf8(text, pos);
+        if (sequence.length == 0 || !sequence.wellFormed) return false;
+        pos += sequence.length;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SplitSourceList(const std::string& bytes, bool nullSeparated, std::vector<std::string>& sources,
+                     std::size_t& badItem) {
+    const char separator = nullSeparated ? '\0' : '\n';
+    std::size_t number = 0;
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find(separator, start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string_view item(bytes.data() + start, end - start);
+        start = end + 1;
+        ++number;
+        if (!nullSeparated && !item.empty() && item.back() == '\r') item.remove_suffix(1);
+        if (item.empty()) continue;
+        if (!IsUtf8(item)) {
+            badItem = number;
+            return false;
+        }
+        sources.emplace_back(item);
+    }
+    return true;
+}
+
+}  // namespace zandrel
