@@ -96,8 +96,10 @@ bool NumberOption(const std::string& what, const std::string& text, std::int64_t
 
 // What the entries' headers carry, from the options and the environment.
 bool HeaderFieldsOfOptions(const CreateOptions& options, EntryHeaderFields& fields, std::ostream& err) {
-    // The option wins over the variable, which is not even read then; an
-    // empty variable counts as unset.
+    // Every entry carries the time 0, which no latest time changes, so the
+    // bytes stay those of a run without one. It is still checked: a
+    // malformed one is a mistake in the pipeline. The option wins over the
+    // variable, which is not even read then; an empty variable counts as unset.
     const bool fromOption = options.mtime.has_value();
     const std::optional<std::string>& latest = fromOption ? options.mtime : options.sourceDateEpoch;
     if (latest && (fromOption || !latest->empty())) {
@@ -106,7 +108,6 @@ bool HeaderFieldsOfOptions(const CreateOptions& options, EntryHeaderFields& fiel
                           err)) {
             return false;
         }
-        fields.latestTime = time;
     }
     if (options.owner && !NumberOption("--owner", *options.owner, kMaxEntryId, "", fields.ownerId, err)) return false;
     if (options.group && !NumberOption("--group", *options.group, kMaxEntryId, "", fields.groupId, err)) return false;

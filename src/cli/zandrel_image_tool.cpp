@@ -43,9 +43,8 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
         ->type_name("ORDER");
     createCommand
         ->add_option("--mtime", create.mtime,
-                     "Latest modification time the entries carry, in seconds since 1970-01-01 UTC: later times "
-                     "become this one, and ./user_ver carries it (default: SOURCE_DATE_EPOCH; without either, "
-                     "every entry carries 0)")
+                     "Latest modification time the entries may carry, in seconds since 1970-01-01 UTC (default: "
+                     "SOURCE_DATE_EPOCH); every entry carries 0, so the bytes stay the same")
         ->type_name("SECONDS");
     createCommand
         ->add_option("--owner", create.owner, "Numeric owner id of every entry, with no owner name (default 0)")

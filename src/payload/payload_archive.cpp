@@ -3,7 +3,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -116,20 +115,12 @@ public:
         return Status::Ok();
     }
 
-    // The time an entry of something last modified at `modified` carries.
-    std::int64_t EntryTime(std::int64_t modified) const {
-        const std::optional<std::int64_t>& latest = sink_.output.headers.latestTime;
-        if (!latest) return 0;
-        return std::max<std::int64_t>(0, std::min(modified, *latest));
-    }
-
     // Writes the header of one entry: name, size, type, permissions and what
     // the output's header fields add, nothing else. The name goes in as the
     // raw bytes the walk built; the _utf8 and wide setters would store an
     // empty name under the C locale without any error. `source` is the file
-    // the entry comes from, `time` what its header carries.
-    Status Header(const std::string& name, std::int64_t size, unsigned int fileType, const std::string& source,
-                  std::int64_t time) {
+    // the entry comes from.
+    Status Header(const std::string& name, std::int64_t size, unsigned int fileType, const std::string& source) {
         // The tar stream's length is bounded like the reader's, header and padding counted.
         unpacked_ += kTarBlock + (static_cast<std::uint64_t>(size) + kTarBlock - 1) / kTarBlock * kTarBlock;
         if (unpacked_ > kPayloadLimits.maxUnpackedBytes) {
@@ -141,7 +132,6 @@ public:
         archive_entry_set_size(entry.get(), size);
         archive_entry_set_filetype(entry.get(), fileType);
         archive_entry_set_perm(entry.get(), kEntryPermissions);
-        archive_entry_set_mtime(entry.get(), time, 0);
         archive_entry_set_uid(entry.get(), sink_.output.headers.ownerId);
         archive_entry_set_gid(entry.get(), sink_.output.headers.groupId);
         // A name ustar cannot hold or a size out of range fails here. No data may
@@ -164,9 +154,8 @@ public:
     Status Entry(const SourceEntry& entry) {
         if (entry.kind == SourceKind::Directory) {
             // The walk never records folders; a folder record gets a header and no data.
-            std::int64_t modified = 0;
-            if (Status folder = QueryFolderModificationTime(entry.sourcePath, modified); !folder.ok()) return folder;
-            return Header(entry.archiveName, 0, AE_IFDIR, entry.sourcePath, EntryTime(modified));
+            if (Status folder = CheckFolder(entry.sourcePath); !folder.ok()) return folder;
+            return Header(entry.archiveName, 0, AE_IFDIR, entry.sourcePath);
         }
         // The size is taken first and goes into the header; the file is opened only after it.
         std::int64_t size = 0;
@@ -177,11 +166,7 @@ public:
         if (ownId_ && file.id() == ownId_) {
             return Failure::PackingItself(entry.sourcePath);
         }
-        // The time as the open file has it before the first read, as CheckUnchanged compares it.
-        if (Status header =
-                Header(entry.archiveName, size, AE_IFREG, entry.sourcePath, EntryTime(file.modificationTime()));
-            !header.ok())
-            return header;
+        if (Status header = Header(entry.archiveName, size, AE_IFREG, entry.sourcePath); !header.ok()) return header;
         return FileData(file, entry.sourcePath, size);
     }
 
@@ -280,13 +265,11 @@ std::uint64_t TotalFileBytes(const std::vector<SourceEntry>& entries) {
     return total;
 }
 
-Status WriteVersion(PayloadWriter& writer, const std::string& versionText, const EntryHeaderFields& fields) {
+Status WriteVersion(PayloadWriter& writer, const std::string& versionText) {
     if (Status length = CheckVersionTextLength(versionText); !length.ok()) return length;
     const auto size = static_cast<std::int64_t>(versionText.size());
     const std::string name(kVersionEntryName);
-    // Made by the run itself, it has no time but the run's, which must not
-    // tell one run from another: the latest time stands in for it.
-    if (Status header = writer.Header(name, size, AE_IFREG, name, fields.latestTime.value_or(0)); !header.ok()) {
+    if (Status header = writer.Header(name, size, AE_IFREG, name); !header.ok()) {
         return header;
     }
     // One call, also for an empty text.
@@ -325,7 +308,7 @@ Status WritePayloadArchive(const PayloadOutput& output, const std::string& versi
     }
 
     if (output.progress != nullptr) output.progress->Started(TotalFileBytes(entries));
-    if (Status version = WriteVersion(writer, versionText, output.headers); !version.ok()) return version;
+    if (Status version = WriteVersion(writer, versionText); !version.ok()) return version;
     for (const SourceEntry& entry : entries) {
         if (writer.StopRequested()) return Status::Cancelled();
         if (Status written = writer.Entry(entry); !written.ok()) return written;

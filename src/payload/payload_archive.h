@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,15 +18,10 @@ inline constexpr std::int64_t kMaxEntryTime = 077777777777;
 inline constexpr std::int64_t kMaxEntryId = 0777777;
 
 // What every entry's header carries besides its name, size, type and
-// permissions. As given by default, every time, id and name stays as a new
-// libarchive entry has it: zero, and no names.
+// permissions. As given by default, every id and name stays as a new
+// libarchive entry has it: zero, and no names. The modification time
+// always does: every entry carries 0, whenever and wherever it is packed.
 struct EntryHeaderFields {
-    // When given (0 to kMaxEntryTime), each entry carries the modification
-    // time of its file or folder, at most this many seconds after 1970 (a
-    // time before 1970 counts as 1970), and "./user_ver", written at no
-    // time of its own, this time: the same files give the same bytes
-    // whenever they are packed.
-    std::optional<std::int64_t> latestTime;
     // The numeric owner and group (0 to kMaxEntryId); the names stay empty.
     std::int64_t ownerId = 0;
     std::int64_t groupId = 0;

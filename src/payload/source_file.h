@@ -19,14 +19,6 @@ Status QueryRegularFileSize(const std::string& path, std::int64_t& size);
 // Fails, naming the path, unless it is a folder.
 Status CheckFolder(const std::string& path);
 
-// A modification time in the system's own units (FileHandle::Facts) as
-// whole seconds since 1970-01-01 UTC, rounded down.
-std::int64_t UnixSeconds(std::int64_t systemTime);
-
-// The last modification of the folder `path`, in seconds since 1970, links
-// followed. Fails, naming the path, unless it is a folder.
-Status QueryFolderModificationTime(const std::string& path, std::int64_t& seconds);
-
 // One source file open for reading, closed when the object ends: a
 // FileHandle with what packing needs to know besides.
 class SourceFile {
@@ -42,9 +34,6 @@ public:
 
     // The open file's identity, as Open found it; none where it could not be had.
     const std::optional<FileId>& id() const { return id_; }
-
-    // The last modification as Open noted it, in seconds since 1970.
-    std::int64_t modificationTime() const { return UnixSeconds(opened_.modified); }
 
     // Reads up to `capacity` bytes into `buffer`; `count` is 0 at the end.
     Status Read(char* buffer, std::size_t capacity, std::size_t& count);

@@ -41,22 +41,6 @@ Status CheckFolder(const std::string& path) {
     return Status::Ok();
 }
 
-std::int64_t UnixSeconds(std::int64_t systemTime) {
-    constexpr std::int64_t kPerSecond = 1'000'000'000;
-    // Division rounds toward zero; a time before 1970 must round down too.
-    return systemTime / kPerSecond - (systemTime % kPerSecond < 0 ? 1 : 0);
-}
-
-Status QueryFolderModificationTime(const std::string& path, std::int64_t& seconds) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        return FileFailure(FailureKind::ReadFile, Action::Read, path, errno);
-    }
-    if (!S_ISDIR(st.st_mode)) return Failure::NotFolder(path);
-    seconds = static_cast<std::int64_t>(st.st_mtime);
-    return Status::Ok();
-}
-
 Status SourceFile::Open(const std::string& path) {
     path_ = path;
     // Without waiting: should a FIFO have taken the file's place, opening it

@@ -71,43 +71,17 @@ Status QueryRegularFileSize(const std::string& path, std::int64_t& size) {
     return RegularFileSize(file.get(), path, size);
 }
 
-namespace {
-
-// What the folder `path` is, or a failure naming it unless it is a folder.
-Status FolderInformation(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+Status CheckFolder(const std::string& path) {
     WindowsHandle folder;
     if (Status opened = OpenPath(path, FILE_READ_ATTRIBUTES, 0, FailureKind::ReadFile, Action::Read, folder);
         !opened.ok()) {
         return opened;
     }
+    BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(folder.get(), &info)) {
         return SystemFailure(FailureKind::ReadFile, Action::Read, path, GetLastError());
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return Failure::NotFolder(path);
-    return Status::Ok();
-}
-
-}  // namespace
-
-Status CheckFolder(const std::string& path) {
-    BY_HANDLE_FILE_INFORMATION info;
-    return FolderInformation(path, info);
-}
-
-std::int64_t UnixSeconds(std::int64_t systemTime) {
-    // 100 ns units since 1601-01-01, which lies 11,644,473,600 seconds before 1970.
-    constexpr std::int64_t kPerSecond = 10'000'000;
-    constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
-    const std::int64_t seconds = systemTime / kPerSecond - (systemTime % kPerSecond < 0 ? 1 : 0);
-    return seconds - kSecondsFrom1601To1970;
-}
-
-Status QueryFolderModificationTime(const std::string& path, std::int64_t& seconds) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (Status folder = FolderInformation(path, info); !folder.ok()) return folder;
-    const std::uint64_t time =
-        std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 | info.ftLastWriteTime.dwLowDateTime;
-    seconds = UnixSeconds(static_cast<std::int64_t>(time));
     return Status::Ok();
 }
 

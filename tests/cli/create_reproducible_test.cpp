@@ -150,44 +150,42 @@ TEST_F(CreateReproducibleTest, OneTreeInTwoPlacesGivesTheSameBytes) {
                                           "pkg/固件/数据.bin", "pkg/\uFF61.dat", "pkg/😀.dat", "notes.txt"));
     for (const ArchiveMember& member : first.members) {
         SCOPED_TRACE(member.name);
-        EXPECT_EQ(member.mtime, kEpoch);
+        EXPECT_EQ(member.mtime, 0);
         EXPECT_EQ(member.permissions, 0644);
         EXPECT_EQ(member.uid, 0);
         EXPECT_EQ(member.owner, "");
     }
 }
 
-// Earlier times stay, later ones become the latest time, and "./user_ver"
-// carries it; --mtime wins over SOURCE_DATE_EPOCH, which is then not even
-// read. Without either, every entry carries 0, as it always did.
-TEST_F(CreateReproducibleTest, LatestTimeKeepsEarlierTimesAndLimitsLaterOnes) {
+// Every entry carries the time 0, which no latest time changes: with
+// --mtime or SOURCE_DATE_EPOCH, earlier or later than the files' own times,
+// the bytes are those of a run without them.
+TEST_F(CreateReproducibleTest, LatestTimeChangesNoByte) {
     SetModificationTime(folder_.WriteFile("src/early.bin", "early"), 1'000'000);
     SetModificationTime(folder_.WriteFile("src/late.bin", "late"), 2'000'000'000);
     const std::vector<std::string> sources = {"--sort", "name", "src"};
+    Create(sources, "plain.bin");
     struct Case {
         std::optional<std::string> epoch;
         std::vector<std::string> options;
-        std::vector<std::int64_t> times;  // ./user_ver, early.bin, late.bin
     };
     const Case cases[] = {
-        {"1500000000", {}, {1'500'000'000, 1'000'000, 1'500'000'000}},
-        {"1500000000", {"--mtime", "1200000000"}, {1'200'000'000, 1'000'000, 1'200'000'000}},
-        {"not a time", {"--mtime", "3000000000"}, {3'000'000'000, 1'000'000, 2'000'000'000}},
-        {"0999999", {}, {999'999, 999'999, 999'999}},
-        {"0", {}, {0, 0, 0}},
-        {std::nullopt, {"--mtime", "8589934591"}, {8'589'934'591, 1'000'000, 2'000'000'000}},
-        {std::nullopt, {}, {0, 0, 0}},
+        {"1500000000", {}},
+        {"1500000000", {"--mtime", "1200000000"}},
+        {"not a time", {"--mtime", "3000000000"}},  // the option wins: the variable is not read
+        {"0999999", {}},
+        {"0", {}},
+        {std::nullopt, {"--mtime", "8589934591"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.epoch.value_or("(unset)") + " " + ::testing::PrintToString(test.options));
         const SourceDateEpoch epoch(test.epoch);
         std::vector<std::string> arguments = test.options;
         arguments.insert(arguments.end(), sources.begin(), sources.end());
-        const ArchiveContents contents = Create(arguments);
+        const ArchiveContents contents = Create(arguments, "clamped.bin");
         ASSERT_THAT(Names(contents), ElementsAre("./user_ver", "src/early.bin", "src/late.bin"));
-        std::vector<std::int64_t> times;
-        for (const ArchiveMember& member : contents.members) times.push_back(member.mtime);
-        EXPECT_THAT(times, ElementsAreArray(test.times));
+        for (const ArchiveMember& member : contents.members) EXPECT_EQ(member.mtime, 0) << member.name;
+        EXPECT_TRUE(ReadBytes("clamped.bin") == ReadBytes("plain.bin")) << "the images differ";
     }
 }
 

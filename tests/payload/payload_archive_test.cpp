@@ -123,83 +123,41 @@ TEST_F(PayloadArchiveTest, FolderRecordGivesAFolderEntryWithoutData) {
     EXPECT_EQ(contents.members[1].bytes, "");
 }
 
-// Read back with libarchive: times up to the latest kept, later ones and
-// "./user_ver" at the latest, ids as given, names empty. A time before
-// 1970, which ustar cannot hold, counts as 1970.
-TEST_F(PayloadArchiveTest, HeaderFieldsCarryTheLatestTimeAndTheIds) {
-    constexpr std::int64_t kLatest = 1'700'000'000;
-    struct File {
-        std::string name;
-        std::int64_t modified;
-        std::int64_t carried;
-    };
-    const std::vector<File> files = {
-        {"early.bin", 1'000'000, 1'000'000},
-        {"just-before.bin", kLatest - 1, kLatest - 1},
-        {"at.bin", kLatest, kLatest},
-        {"just-after.bin", kLatest + 1, kLatest},
-        {"far-later.bin", 9'000'000'000, kLatest},
-        {"before-1970.bin", -86'400, 0},
-    };
+// Read back with libarchive: the ids as given (the largest the header holds
+// included), names empty, and no entry carries a time of its own, whatever
+// its file's or folder's.
+TEST_F(PayloadArchiveTest, HeaderFieldsCarryTheIdsAndNeverATime) {
     std::vector<SourceEntry> entries;
-    for (const File& file : files) {
-        const std::string path = temp_.WriteFile("src/" + file.name, file.name);
-        SetModificationTime(path, file.modified);
-        entries.push_back({path, file.name, SourceKind::File});
+    for (const std::int64_t modified :
+         {std::int64_t{1'000'000}, std::int64_t{1'700'000'000}, std::int64_t{9'000'000'000}, std::int64_t{-86'400}}) {
+        const std::string name = "file-" + std::to_string(modified);
+        const std::string path = temp_.WriteFile("src/" + name, name);
+        SetModificationTime(path, modified);
+        entries.push_back({path, name, SourceKind::File});
     }
-    const std::string folder = temp_.MakeFolder("src/later-folder");
-    SetModificationTime(folder, kLatest + 5);
-    entries.push_back({folder, "later-folder", SourceKind::Directory});
+    const std::string folder = temp_.MakeFolder("src/folder");
+    SetModificationTime(folder, 1'800'000'000);
+    entries.push_back({folder, "folder", SourceKind::Directory});
 
-    EntryHeaderFields fields;
-    fields.latestTime = kLatest;
-    fields.ownerId = kMaxEntryId;
-    fields.groupId = 1000;
-    ASSERT_TRUE(WritePayloadArchive(ArchivePath().c_str(), "1.2.3.4", entries, fields).ok());
-    ArchiveContents contents;
-    ASSERT_TRUE(ReadArchive(ArchivePath(), contents));
-    ASSERT_THAT(contents.members, SizeIs(files.size() + 2));
-
-    std::vector<std::int64_t> times;
-    for (const ArchiveMember& member : contents.members) {
-        SCOPED_TRACE(member.name);
-        times.push_back(member.mtime);
-        EXPECT_EQ(member.uid, kMaxEntryId);
-        EXPECT_EQ(member.gid, 1000);
-        EXPECT_EQ(member.owner, "");
-        EXPECT_EQ(member.group, "");
-        EXPECT_EQ(member.permissions, 0644);
-    }
-    std::vector<std::int64_t> expected = {kLatest};  // "./user_ver"
-    for (const File& file : files) expected.push_back(file.carried);
-    expected.push_back(kLatest);  // the folder
-    EXPECT_EQ(times, expected);
-}
-
-// The largest time and ids the header holds go in; without a latest time the
-// files carry none, whatever their own.
-TEST_F(PayloadArchiveTest, HeaderFieldsAtTheirLimitsAndAbsent) {
-    const std::string path = temp_.WriteFile("late.bin", "late");
-    SetModificationTime(path, 1'800'000'000);
-    for (const bool limits : {true, false}) {
-        SCOPED_TRACE(limits);
+    for (const std::int64_t id : {std::int64_t{0}, std::int64_t{1000}, kMaxEntryId}) {
+        SCOPED_TRACE(id);
         EntryHeaderFields fields;
-        if (limits) {
-            fields.latestTime = kMaxEntryTime;
-            fields.ownerId = kMaxEntryId;
-            fields.groupId = kMaxEntryId;
-        }
-        const Status status =
-            WritePayloadArchive(ArchivePath().c_str(), "1", {{path, "late.bin", SourceKind::File}}, fields);
+        fields.ownerId = id;
+        fields.groupId = id == 1000 ? 100 : id;
+        const Status status = WritePayloadArchive(ArchivePath().c_str(), "1.2.3.4", entries, fields);
         ASSERT_TRUE(status.ok()) << status.message();
         ArchiveContents contents;
         ASSERT_TRUE(ReadArchive(ArchivePath(), contents));
-        ASSERT_THAT(contents.members, SizeIs(2));
-        EXPECT_EQ(contents.members[0].mtime, limits ? kMaxEntryTime : 0);
-        EXPECT_EQ(contents.members[1].mtime, limits ? 1'800'000'000 : 0);
-        EXPECT_EQ(contents.members[1].uid, limits ? kMaxEntryId : 0);
-        EXPECT_EQ(contents.members[1].gid, limits ? kMaxEntryId : 0);
-        if (!limits) ExpectPlainFile(contents.members[1], "late.bin", "late");
+        ASSERT_THAT(contents.members, SizeIs(entries.size() + 1));
+        for (const ArchiveMember& member : contents.members) {
+            SCOPED_TRACE(member.name);
+            EXPECT_EQ(member.mtime, 0);
+            EXPECT_EQ(member.uid, fields.ownerId);
+            EXPECT_EQ(member.gid, fields.groupId);
+            EXPECT_EQ(member.owner, "");
+            EXPECT_EQ(member.group, "");
+            EXPECT_EQ(member.permissions, 0644);
+        }
     }
 }
 

@@ -61,16 +61,16 @@ cmp "$work/linux.bin" "$work/windows-first.bin" || fail "the Windows images of t
 size=$(stat -c %s "$work/linux.bin")
 tail -c +189 "$work/linux.bin" | head -c $((size - 192)) > "$work/payload.tar.gz"
 TZ=UTC bsdtar -tvf "$work/payload.tar.gz" > "$work/listing.txt"
-expected="-rw-r--r-- 1000 100 Sep 13 2020 ./user_ver
--rw-r--r-- 1000 100 Sep 13 2020 pkg/Alpha.cfg
--rw-r--r-- 1000 100 Sep 13 2020 pkg/lib/Boot.img
--rw-r--r-- 1000 100 Sep 13 2020 pkg/lib/core.dat
--rw-r--r-- 1000 100 Sep 13 2020 pkg/lib.txt
--rw-r--r-- 1000 100 Sep 13 2020 pkg/zeta.bin
--rw-r--r-- 1000 100 Sep 13 2020 pkg/固件/数据 1.bin
--rw-r--r-- 1000 100 Sep 13 2020 pkg/ｧ.dat
--rw-r--r-- 1000 100 Sep 13 2020 pkg/😀.dat
--rw-r--r-- 1000 100 Sep 13 2020 notes.txt"
+expected="-rw-r--r-- 1000 100 Jan 1 1970 ./user_ver
+-rw-r--r-- 1000 100 Jan 1 1970 pkg/Alpha.cfg
+-rw-r--r-- 1000 100 Jan 1 1970 pkg/lib/Boot.img
+-rw-r--r-- 1000 100 Jan 1 1970 pkg/lib/core.dat
+-rw-r--r-- 1000 100 Jan 1 1970 pkg/lib.txt
+-rw-r--r-- 1000 100 Jan 1 1970 pkg/zeta.bin
+-rw-r--r-- 1000 100 Jan 1 1970 pkg/固件/数据 1.bin
+-rw-r--r-- 1000 100 Jan 1 1970 pkg/ｧ.dat
+-rw-r--r-- 1000 100 Jan 1 1970 pkg/😀.dat
+-rw-r--r-- 1000 100 Jan 1 1970 notes.txt"
 # Mode, owner, group, date and name; the link count and size left out.
 got=$(awk '{ name = $9; for (i = 10; i <= NF; i++) name = name " " $i;
              print $1, $3, $4, $6, $7, $8, name }' "$work/listing.txt")
