@@ -146,6 +146,11 @@ std::string BothSources(const std::string& first, const std::string& later) {
     return "cannot pack both " + Quoted(first) + " and " + Quoted(later);
 }
 
+// "line 3 of the release list "…"".
+std::string ListLine(const FailureFacts& facts) {
+    return "line " + Number(facts.count) + " of the release list " + Quoted(facts.subject);
+}
+
 std::string Sentence(const FailureFacts& facts) {
     const std::string path = Quoted(facts.subject);
     switch (facts.kind) {
@@ -243,6 +248,23 @@ std::string Sentence(const FailureFacts& facts) {
         case FailureKind::ImageTooLarge:
             return "cannot write the image " + path + ": the compressed payload reached " + Number(facts.length) +
                    " bytes, and an image holds at most " + Number(facts.limit) + " bytes, header and trailer included";
+        case FailureKind::ListHeader:
+            return "the release list " + path + " does not begin with the line \"zandrel-list 1\"";
+        case FailureKind::ListNotUtf8:
+            return ListLine(facts) + " is not UTF-8";
+        case FailureKind::ListUnknownLine:
+            return ListLine(facts) + " begins with " + Quoted(facts.entryName) +
+                   ", which is none of image, version, folder, file";
+        case FailureKind::ListBadEscape:
+            return ListLine(facts) + " holds the escape " + Quoted(facts.entryName) +
+                   "; a value writes \\\\ or \\xHH, and no \\x00";
+        case FailureKind::ListControlCharacter:
+            return ListLine(facts) + " holds the control character " + facts.entryName + "; a value writes it as \\xHH";
+        case FailureKind::ListRepeatedLine:
+            return ListLine(facts) + " is a second " + Quoted(facts.entryName) + " line";
+        case FailureKind::ListEmptyPath:
+            return ListLine(facts) + " is a " + Quoted(facts.entryName) + " line without a path";
+        case FailureKind::ReplaceList:
         case FailureKind::ReadFile:
         case FailureKind::OpenFile:
         case FailureKind::ListFolder:
@@ -507,6 +529,53 @@ Status Failure::ImageTooLarge(std::string imagePath, std::int64_t reached, std::
     FailureFacts facts = Facts(FailureKind::ImageTooLarge, std::move(imagePath));
     facts.length = reached;
     facts.limit = limit;
+    return Status::Failed(std::move(facts));
+}
+
+namespace {
+
+FailureFacts ListLineFacts(FailureKind kind, std::string listPath, std::int64_t line, std::string word) {
+    FailureFacts facts = Facts(kind, std::move(listPath));
+    facts.count = line;
+    facts.entryName = std::move(word);
+    return facts;
+}
+
+}  // namespace
+
+Status Failure::ListHeader(std::string listPath) {
+    return Status::Failed(ListLineFacts(FailureKind::ListHeader, std::move(listPath), 1, {}));
+}
+
+Status Failure::ListNotUtf8(std::string listPath, std::int64_t line) {
+    return Status::Failed(ListLineFacts(FailureKind::ListNotUtf8, std::move(listPath), line, {}));
+}
+
+Status Failure::ListUnknownLine(std::string listPath, std::int64_t line, std::string word) {
+    return Status::Failed(ListLineFacts(FailureKind::ListUnknownLine, std::move(listPath), line, std::move(word)));
+}
+
+Status Failure::ListBadEscape(std::string listPath, std::int64_t line, std::string escape) {
+    return Status::Failed(ListLineFacts(FailureKind::ListBadEscape, std::move(listPath), line, std::move(escape)));
+}
+
+Status Failure::ListControlCharacter(std::string listPath, std::int64_t line, std::string byteText) {
+    return Status::Failed(
+        ListLineFacts(FailureKind::ListControlCharacter, std::move(listPath), line, std::move(byteText)));
+}
+
+Status Failure::ListRepeatedLine(std::string listPath, std::int64_t line, std::string keyword) {
+    return Status::Failed(ListLineFacts(FailureKind::ListRepeatedLine, std::move(listPath), line, std::move(keyword)));
+}
+
+Status Failure::ListEmptyPath(std::string listPath, std::int64_t line, std::string keyword) {
+    return Status::Failed(ListLineFacts(FailureKind::ListEmptyPath, std::move(listPath), line, std::move(keyword)));
+}
+
+Status Failure::ReplaceList(std::string listPath, std::string temporaryPath, SystemError error) {
+    FailureFacts facts(FailureKind::ReplaceList, std::move(listPath), std::move(error));
+    facts.action = Action::MoveImage;
+    facts.other = std::move(temporaryPath);
     return Status::Failed(std::move(facts));
 }
 

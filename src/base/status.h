@@ -45,12 +45,20 @@ enum class FailureKind {
     ImageIsSource,      // subject: the source file the image path names
     LeftoverTemporary,  // subject: what an earlier run left at the temporary path; system text
     FileChanged,        // subject: the file written to while it was read
-    TooManyFolderVisits,  // subject: the folder where the walk stopped; limit
-    ImageTooLarge,        // subject: the image path; length: the payload bytes reached, limit: the image length limit
-    VersionNumberCount,   // count: the numbers given where four or none belong
-    NoArchivePath,        // no pieces
-    PayloadUnreadable,    // subject: the image; system text: where and how its payload is damaged
-    Digest,               // system text: the hash implementation's reason
+    TooManyFolderVisits,   // subject: the folder where the walk stopped; limit
+    ImageTooLarge,         // subject: the image path; length: the payload bytes reached, limit: the image length limit
+    VersionNumberCount,    // count: the numbers given where four or none belong
+    NoArchivePath,         // no pieces
+    PayloadUnreadable,     // subject: the image; system text: where and how its payload is damaged
+    Digest,                // system text: the hash implementation's reason
+    ListHeader,            // subject: the release list; its first line is not the format's
+    ListNotUtf8,           // subject: the release list; count: the line
+    ListUnknownLine,       // subject: the release list; count: the line; entryName: its first word
+    ListBadEscape,         // subject: the release list; count: the line; entryName: the escape
+    ListControlCharacter,  // subject: the release list; count: the line; entryName: the byte as \xHH
+    ListRepeatedLine,      // subject: the release list; count: the line; entryName: its keyword
+    ListEmptyPath,         // subject: the release list; count: the line; entryName: its keyword
+    ReplaceList,           // subject: the release list; other: the temporary file; system text
 };
 
 // What was being done when a call failed: the words the English message
@@ -274,6 +282,16 @@ public:
     // As the walk finds it, and as the run says it (`imagePath` given).
     static Status ImageIsSource(std::string source, std::string imagePath = {});
     static Status ImageTooLarge(std::string imagePath, std::int64_t reached, std::int64_t limit);
+    // A release list that is not one: each names the list and, but for the
+    // header, the line (counted from 1) and what on it is wrong.
+    static Status ListHeader(std::string listPath);
+    static Status ListNotUtf8(std::string listPath, std::int64_t line);
+    static Status ListUnknownLine(std::string listPath, std::int64_t line, std::string word);
+    static Status ListBadEscape(std::string listPath, std::int64_t line, std::string escape);
+    static Status ListControlCharacter(std::string listPath, std::int64_t line, std::string byteText);
+    static Status ListRepeatedLine(std::string listPath, std::int64_t line, std::string keyword);
+    static Status ListEmptyPath(std::string listPath, std::int64_t line, std::string keyword);
+    static Status ReplaceList(std::string listPath, std::string temporaryPath, SystemError error);
 };
 
 }  // namespace zandrel

@@ -96,6 +96,22 @@ std::string_view Sentence(FailureKind kind) {
             return "无法读取镜像 \"{path}\" 中打包的内容";
         case FailureKind::Digest:
             return "无法计算 SHA-256 校验值";
+        case FailureKind::ListHeader:
+            return "\"{path}\" 不是发布列表：第一行应当是 \"zandrel-list 1\"";
+        case FailureKind::ListNotUtf8:
+            return "发布列表 \"{path}\" 第 {count} 行不是 UTF-8 文本";
+        case FailureKind::ListUnknownLine:
+            return "发布列表 \"{path}\" 第 {count} 行以 \"{name}\" 开头，应当是 image、version、folder 或 file";
+        case FailureKind::ListBadEscape:
+            return "发布列表 \"{path}\" 第 {count} 行的转义 \"{name}\" 不正确（只能写 \\\\ 或 \\xHH，不能是 \\x00）";
+        case FailureKind::ListControlCharacter:
+            return "发布列表 \"{path}\" 第 {count} 行含有控制字符 {name}，应当写成 \\xHH";
+        case FailureKind::ListRepeatedLine:
+            return "发布列表 \"{path}\" 第 {count} 行是第二个 \"{name}\" 行";
+        case FailureKind::ListEmptyPath:
+            return "发布列表 \"{path}\" 第 {count} 行的 \"{name}\" 没有给出路径";
+        case FailureKind::ReplaceList:
+            return "无法用保存的列表替换 \"{path}\"";
     }
     return "出现错误";
 }

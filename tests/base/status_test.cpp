@@ -175,6 +175,23 @@ TEST(FailureMessageTest, EachFactorySaysItsSentence) {
         {Failure::ImageIsSource("/s/a"), "the source file \"/s/a\" is the image being replaced"},
         {Failure::ImageIsSource("/s/a", "/o/i"),
          "the image path \"/o/i\" names the source file \"/s/a\": the image would replace it"},
+        {Failure::ListHeader("/r.zlist"),
+         "the release list \"/r.zlist\" does not begin with the line \"zandrel-list 1\""},
+        {Failure::ListNotUtf8("/r.zlist", 3), "line 3 of the release list \"/r.zlist\" is not UTF-8"},
+        {Failure::ListUnknownLine("/r.zlist", 4, "files"),
+         "line 4 of the release list \"/r.zlist\" begins with \"files\", which is none of image, version, folder, "
+         "file"},
+        {Failure::ListBadEscape("/r.zlist", 5, "\\q"),
+         "line 5 of the release list \"/r.zlist\" holds the escape \"\\q\"; a value writes \\\\ or \\xHH, and no "
+         "\\x00"},
+        {Failure::ListControlCharacter("/r.zlist", 6, "\\x09"),
+         "line 6 of the release list \"/r.zlist\" holds the control character \\x09; a value writes it as \\xHH"},
+        {Failure::ListRepeatedLine("/r.zlist", 7, "image"),
+         "line 7 of the release list \"/r.zlist\" is a second \"image\" line"},
+        {Failure::ListEmptyPath("/r.zlist", 8, "folder"),
+         "line 8 of the release list \"/r.zlist\" is a \"folder\" line without a path"},
+        {Failure::ReplaceList("/r.zlist", "/r.zlisttmp~", "Is a directory"),
+         "cannot move \"/r.zlisttmp~\" to \"/r.zlist\": Is a directory"},
         {Failure::ImageTooLarge("/o/i", 2000, 1000),
          "cannot write the image \"/o/i\": the compressed payload reached 2000 bytes, and an image holds at most "
          "1000 bytes, header and trailer included"},

@@ -36,7 +36,7 @@ FailureFacts Counted(FailureKind kind, std::string path, std::int64_t FailureFac
 
 // The last of the kinds. The catalog's switch has no default, so the
 // compiler already names a kind without a sentence.
-constexpr FailureKind kLastKind = FailureKind::Digest;
+constexpr FailureKind kLastKind = FailureKind::ReplaceList;
 
 // Every kind reads as a Chinese sentence of its own.
 TEST(FailureReasonsTest, EveryKindHasASentenceOfItsOwn) {
@@ -106,6 +106,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Placeholders inside the second path and the name stay as they are.
         ReasonCase{EntryFacts(FailureKind::SameEntryPath, "{other}", "{name}", "{path}"),
                    "\"{other}\" 和 \"{name}\" 在镜像中都是 \"{path}\"，解包后只会留下一个"},
+        ReasonCase{Failure::ListHeader("/r/发布.zlist").facts(),
+                   "\"/r/发布.zlist\" 不是发布列表：第一行应当是 \"zandrel-list 1\""},
+        ReasonCase{Failure::ListNotUtf8("/r.zlist", 3).facts(), "发布列表 \"/r.zlist\" 第 3 行不是 UTF-8 文本"},
+        ReasonCase{Failure::ListUnknownLine("/r.zlist", 4, "files").facts(),
+                   "发布列表 \"/r.zlist\" 第 4 行以 \"files\" 开头，应当是 image、version、folder 或 file"},
+        ReasonCase{Failure::ListBadEscape("/r.zlist", 5, "\\q").facts(),
+                   "发布列表 \"/r.zlist\" 第 5 行的转义 \"\\q\" 不正确（只能写 \\\\ 或 \\xHH，不能是 \\x00）"},
+        ReasonCase{Failure::ListControlCharacter("/r.zlist", 6, "\\x09").facts(),
+                   "发布列表 \"/r.zlist\" 第 6 行含有控制字符 \\x09，应当写成 \\xHH"},
+        ReasonCase{Failure::ListRepeatedLine("/r.zlist", 7, "image").facts(),
+                   "发布列表 \"/r.zlist\" 第 7 行是第二个 \"image\" 行"},
+        ReasonCase{Failure::ListEmptyPath("/r.zlist", 8, "folder").facts(),
+                   "发布列表 \"/r.zlist\" 第 8 行的 \"folder\" 没有给出路径"},
+        ReasonCase{Failure::ReplaceList("/r.zlist", "/r.zlisttmp~", "Is a directory").facts(),
+                   "无法用保存的列表替换 \"/r.zlist\"：Is a directory"},
         // The facts of no failure still read as a sentence.
         ReasonCase{{FailureKind::Other, "", ""}, "出现错误"}));
 
