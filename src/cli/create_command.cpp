@@ -20,6 +20,7 @@
 #include "payload/source_file.h"
 #include "payload/source_walk.h"
 #include "reader/image_reader.h"
+#include "release_list/release_list.h"
 
 namespace zandrel {
 
@@ -148,8 +149,25 @@ void PrintSummary(const std::string& imagePath, const GenerateSummary& summary, 
 }  // namespace
 
 int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err) {
-    if (options.imagePath.empty()) {
+    if (options.imagePath && options.imagePath->empty()) {
         PrintMessage(err, "the image path given with --output is empty");
+        return kExitUsage;
+    }
+    // The list's items keep their kinds and paths as the dialog would take
+    // them; the command line adds to them and overrides the rest.
+    ReleaseList list;
+    if (options.releaseList) {
+        if (Status read = ReadReleaseList(*options.releaseList, list); !read.ok()) {
+            PrintMessage(err, read.message());
+            return kExitUsage;
+        }
+    }
+    const std::string imagePath = options.imagePath.value_or(list.imagePath);
+    const std::string versionText = options.versionText.value_or(list.versionText);
+    if (imagePath.empty()) {
+        PrintMessage(err, options.releaseList ? "the release list " + Quoted(*options.releaseList) +
+                                                    " names no image path; give one with --output"
+                                              : "no image path given: --output is required without --list");
         return kExitUsage;
     }
     EntryOrder order = EntryOrder::Listing;
@@ -164,7 +182,7 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
     std::vector<std::string> sources = options.sources;
     if (!SourcesOfLists(options, sources, err)) return kExitUsage;
 
-    std::vector<SourceItem> items;
+    std::vector<SourceItem> items = std::move(list.items);
     for (const std::string& source : sources) {
         if (source.empty()) {
             PrintMessage(err, "a SOURCE is empty");
@@ -179,21 +197,21 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
     }
 
     // Refused before any warning, which would repeat the whole text.
-    if (Status length = CheckVersionTextLength(options.versionText); !length.ok()) {
+    if (Status length = CheckVersionTextLength(versionText); !length.ok()) {
         PrintMessage(err, length.message());
         return kExitUsage;
     }
 
     GenerateRequest request;
-    request.imagePath = options.imagePath;
-    request.versionText = options.versionText;
+    request.imagePath = imagePath;
+    request.versionText = versionText;
     request.jobs = options.jobs;
     request.order = order;
     request.headers = headers;
     // A text without four parts leaves the numbers empty, so the header
     // carries zeros; that is among the problems said here.
-    ParseVersionText(options.versionText, request.versionNumbers);
-    for (const std::string& problem : VersionTextProblems(options.versionText)) {
+    ParseVersionText(versionText, request.versionNumbers);
+    for (const std::string& problem : VersionTextProblems(versionText)) {
         PrintMessage(err, "warning: " + problem);
     }
     // Walked once the run owns its temporary file, so the walk never records it.
@@ -213,7 +231,7 @@ int RunCreate(const CreateOptions& options, std::ostream& out, std::ostream& err
         PrintMessage(err, generated.message());
         return kExitFailure;
     }
-    PrintSummary(options.imagePath, summary, out);
+    PrintSummary(imagePath, summary, out);
     return kExitOk;
 }
 

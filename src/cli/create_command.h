@@ -8,12 +8,14 @@
 namespace zandrel {
 
 struct CreateOptions {
-    std::string imagePath;
-    std::string versionText;
-    std::vector<std::string> sources;  // folders or files, in the order given
-    unsigned jobs = 0;                 // compressing threads; 0 for one per core
-    bool progressLine = false;         // draw the progress on `err`, which is a terminal
-    std::string sort = "none";         // each folder's order: "none" (the file system's) or "name"
+    // --output and --version-text; when not given, those of the release list.
+    std::optional<std::string> imagePath;
+    std::optional<std::string> versionText;
+    std::optional<std::string> releaseList;  // --list: items first, then the image path and the version text
+    std::vector<std::string> sources;        // folders or files, in the order given
+    unsigned jobs = 0;                       // compressing threads; 0 for one per core
+    bool progressLine = false;               // draw the progress on `err`, which is a terminal
+    std::string sort = "none";               // each folder's order: "none" (the file system's) or "name"
     // As typed: checked by RunCreate, which names the option it refuses.
     std::optional<std::string> mtime;
     std::optional<std::string> sourceDateEpoch;  // the environment's SOURCE_DATE_EPOCH

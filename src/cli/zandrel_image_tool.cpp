@@ -27,9 +27,15 @@ int RunZandrelImage(int argc, const char* const* argv, std::ostream& out, std::o
     CreateOptions create;
     CLI::App* createCommand =
         app.add_subcommand("create", "Pack folders (walked) and files, in the order given, into an image.");
-    createCommand->add_option("-o,--output", create.imagePath, "Path of the image file to write")->required();
+    createCommand->add_option("-o,--output", create.imagePath,
+                              "Path of the image file to write (required unless the --list names one)");
     createCommand->add_option("--version-text", create.versionText,
-                              "Version text a.b.c.d, stored in ./user_ver and in the header");
+                              "Version text a.b.c.d, stored in ./user_ver and in the header (default: the --list's)");
+    createCommand
+        ->add_option("--list", create.releaseList,
+                     "Release list (.zlist) whose sources come first, before the SOURCEs and --files-from lists, "
+                     "and which gives the image path and the version text unless --output and --version-text do")
+        ->type_name("LIST");
     createCommand
         ->add_option("-j,--jobs", create.jobs,
                      "Threads that compress the payload (default: one per core; 1 compresses on the main thread)")

@@ -12,6 +12,7 @@
 #include "cli/text_escape.h"
 #include "cli/zandrel_image_tool.h"
 #include "reader/image_bytes.h"
+#include "release_list/release_list.h"
 #include "support/system_reasons.h"
 #include "support/temp_folder.h"
 
@@ -517,6 +518,66 @@ TEST_F(ZandrelImageToolTest, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
         }
         EXPECT_THAT(created.out, HasSubstr("Wrote UserApp.bin"));
     }
+}
+
+// A release list gives the items (with their kinds), the image path and the
+// version text; the command line adds sources after its items and
+// overrides the rest. The same items from the command line give the same bytes.
+TEST_F(ZandrelImageToolTest, ReleaseListGivesItemsImageAndVersion) {
+    ReleaseList list;
+    list.imagePath = folder_.Path("FromList.bin");
+    list.versionText = "1.2.3.4";
+    list.items = {{folder_.Path("src/pkg"), SourceKind::Directory}, {folder_.Path("src/a.txt"), SourceKind::File}};
+    ASSERT_TRUE(WriteReleaseList(folder_.Path("release.zlist"), list).ok());
+
+    const RunResult fromList = RunTool({"create", "--list", "release.zlist"});
+    ASSERT_EQ(fromList.code, 0) << fromList.err;
+    EXPECT_THAT(fromList.out, HasSubstr("Wrote " + folder_.Path("FromList.bin")));
+    EXPECT_EQ(Field(fromList.out, "version"), "1.2.3.4");
+    const RunResult fromArguments = RunTool({"create", "-o", "FromArguments.bin", "--version-text", "1.2.3.4",
+                                             folder_.Path("src/pkg"), folder_.Path("src/a.txt")});
+    ASSERT_EQ(fromArguments.code, 0) << fromArguments.err;
+    EXPECT_TRUE(ReadBytes("FromList.bin") == ReadBytes("FromArguments.bin"));
+
+    // --output and --version-text win; SOURCEs and --files-from lists follow the list's items.
+    folder_.WriteFile("more.txt", "src/pkg/sub\n");
+    const RunResult overridden = RunTool({"create", "--list", "release.zlist", "-o", "Other.bin", "--version-text",
+                                          "9.8.7.6", "--files-from", "more.txt", "src/pkg/b.bin"});
+    ASSERT_EQ(overridden.code, 0) << overridden.err;
+    EXPECT_EQ(Field(overridden.out, "version"), "9.8.7.6");
+    const RunResult info = RunTool({"info", "Other.bin"});
+    ASSERT_EQ(info.code, 0) << info.err;
+    EXPECT_THAT(
+        LinesStartingWith(info.out, "file "),
+        ::testing::ElementsAre("file 0644 7 ./user_ver", "file 0644 5000 pkg/b.bin", "file 0644 6 pkg/sub/c.txt",
+                               "file 0644 6 a.txt", "file 0644 5000 b.bin", "file 0644 6 sub/c.txt"));
+}
+
+// A list that cannot be read, or gives no image path when --output does not
+// either, ends the tool with 2 before anything is written, saying why.
+TEST_F(ZandrelImageToolTest, ReleaseListThatCannotServeExitsWithTwo) {
+    folder_.WriteFile("bad.zlist", "zandrel-list 1\nimage UserApp.bin\nfolder src\nimage again.bin\n");
+    folder_.WriteFile("noimage.zlist", "zandrel-list 1\nfolder src\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"create", "--list", "bad.zlist"}, "line 4 of the release list \"bad.zlist\" is a second \"image\" line"},
+        {{"create", "--list", "bad.zlist", "-o", "UserApp.bin"}, "is a second \"image\" line"},
+        {{"create", "--list", "missing.zlist", "-o", "UserApp.bin"}, "cannot open \"missing.zlist\""},
+        {{"create", "--list", "noimage.zlist"},
+         "the release list \"noimage.zlist\" names no image path; give one with --output"},
+        {{"create", "src"}, "no image path given: --output is required without --list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const RunResult result = RunTool(c.arguments);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_THAT(result.err, HasSubstr(c.said));
+        EXPECT_FALSE(PathExists("UserApp.bin"));
+    }
+    const RunResult given = RunTool({"create", "--list", "noimage.zlist", "-o", "UserApp.bin"});
+    EXPECT_EQ(given.code, 0) << given.err;
 }
 
 TEST(ProgressLineTest, AmountsPercentRateAndTimeLeft) {
