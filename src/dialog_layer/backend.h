@@ -62,6 +62,9 @@ using ToolkitPtr = std::unique_ptr<Toolkit, ToolkitEnd>;
 ToolkitPtr StartToolkit(int& argc, char* argv[]);
 // The path of the running program; `argv0` where the system names none better.
 std::string ModulePath(const char* argv0);
+// The program's arguments after its name, the toolkit's own taken out, as
+// the system gives them best: UTF-8 on Windows, the bytes of `argv` elsewhere.
+std::vector<std::string> ProgramArguments(int argc, char* argv[]);
 // Runs the application's loop until it is told to end.
 void RunMessageLoop();
 // The system's control classes (the ICC_ values); true where there is nothing to register.
@@ -205,6 +208,12 @@ std::optional<std::string> PickFolder(Window owner, const std::string& title, bo
 std::optional<std::vector<std::string>> PickOpenFiles(Window owner, const std::vector<FileFilter>& filters,
                                                       bool allowMultiSelect, std::uint32_t flags,
                                                       std::uint32_t bufferSize);
+// The save-file dialog, opened on `fileName` (none when empty): the full path
+// chosen, `defaultExtension` (without its dot) added to a name typed without
+// one; an existing file is chosen only once the operator agreed to replace it.
+// Nothing when cancelled.
+std::optional<std::string> PickSaveFile(Window owner, const std::vector<FileFilter>& filters,
+                                        const std::string& defaultExtension, const std::string& fileName);
 
 // ---- The progress window ----
 

@@ -84,13 +84,27 @@ std::string PackChoice(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-CFileDialog::CFileDialog(bool, const char*, const char*, DWORD flags, const char* filter, CWnd* parentWnd, DWORD, bool)
-    : filter_(filter != nullptr ? filter : ""), parentWnd_(parentWnd) {
+CFileDialog::CFileDialog(bool openFileDialog, const char* defaultExt, const char* fileName, DWORD flags,
+                         const char* filter, CWnd* parentWnd, DWORD, bool)
+    : open_(openFileDialog),
+      defaultExt_(defaultExt != nullptr ? defaultExt : ""),
+      fileName_(fileName != nullptr ? fileName : ""),
+      filter_(filter != nullptr ? filter : ""),
+      parentWnd_(parentWnd) {
     m_ofn.Flags = flags;
 }
 
 INT_PTR CFileDialog::DoModal() {
     paths_.clear();
+    if (!open_) {
+        SaveFileRequest request{ParseFilter(filter_), defaultExt_, fileName_};
+        CWnd* owner = parentWnd_ != nullptr ? parentWnd_ : AfxGetMainWnd();
+        std::optional<std::string> chosen =
+            AfxGetModalServices().PickSaveFile(owner != nullptr ? owner->GetSafeHwnd() : nullptr, request);
+        if (!chosen || chosen->empty()) return IDCANCEL;
+        paths_.push_back(std::move(*chosen));
+        return IDOK;
+    }
 
     OpenFileRequest request;
     request.filters = ParseFilter(filter_);
@@ -113,6 +127,10 @@ INT_PTR CFileDialog::DoModal() {
         std::memcpy(m_ofn.lpstrFile, packed.data(), packed.size());
     }
     return IDOK;
+}
+
+std::string CFileDialog::GetPathName() const {
+    return paths_.empty() ? std::string() : paths_.front();
 }
 
 POSITION CFileDialog::GetStartPosition() const {

@@ -22,7 +22,8 @@ struct OPENFILENAMEA {
 // Where GetNextPathName goes on; null at the end.
 using POSITION = const std::string*;
 
-// The open-file dialog. On OK the result buffer holds the choice in the
+// The open-file dialog, or with `openFileDialog` false the save-file dialog,
+// whose one path GetPathName gives. On OK the result buffer holds the choice in the
 // original platform's form: one full path, or with several files the
 // folder followed by the names, each ending in NUL, with a NUL after the
 // last; a choice that does not fit leaves the buffer as it was. The dialog
@@ -41,10 +42,15 @@ public:
 
     POSITION GetStartPosition() const;
     std::string GetNextPathName(POSITION& position) const;
+    // The first path chosen; empty before a choice.
+    std::string GetPathName() const;
 
     OPENFILENAMEA m_ofn;
 
 private:
+    bool open_;
+    std::string defaultExt_;
+    std::string fileName_;
     std::string filter_;
     CWnd* parentWnd_;
     std::vector<std::string> paths_;  // the choice, in the dialog's order

@@ -29,6 +29,10 @@ public:
                                       request.bufferSize);
     }
 
+    std::optional<std::string> PickSaveFile(HWND owner, const SaveFileRequest& request) override {
+        return backend::PickSaveFile(owner, request.filters, request.defaultExtension, request.fileName);
+    }
+
     std::optional<UINT> TrackMenu(HWND owner, const std::vector<MenuItem>& items, POINT screenPosition) override {
         return backend::TrackPopupMenu(owner, items, screenPosition.x, screenPosition.y);
     }

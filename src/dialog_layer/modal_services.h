@@ -32,6 +32,12 @@ struct OpenFileRequest {
     DWORD bufferSize = 0;  // the caller's result buffer, in bytes
 };
 
+struct SaveFileRequest {
+    std::vector<FileFilter> filters;
+    std::string defaultExtension;  // added to a name typed without one; no dot
+    std::string fileName;          // the file to propose; empty for none
+};
+
 // Every modal interaction of the dialogs with the operator goes through this
 // one interface: the application uses the backend's implementation, tests
 // answer the same calls from a script. Owners are window handles, null for
@@ -52,6 +58,10 @@ public:
     // The chosen files as full paths, in the order the dialog reports them,
     // or nothing when it was cancelled.
     virtual std::optional<std::vector<std::string>> PickOpenFiles(HWND owner, const OpenFileRequest& request) = 0;
+
+    // The path to save to, the operator having agreed to replace a file
+    // there, or nothing when the dialog was cancelled.
+    virtual std::optional<std::string> PickSaveFile(HWND owner, const SaveFileRequest& request) = 0;
 
     // Pops up the menu at a screen position; the chosen command, or nothing.
     virtual std::optional<UINT> TrackMenu(HWND owner, const std::vector<MenuItem>& items, POINT screenPosition) = 0;

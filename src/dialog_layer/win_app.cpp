@@ -85,6 +85,7 @@ int AfxWinMain(int argc, char* argv[], const ResourceTable& resources) {
     if (app == nullptr) {
         return -1;
     }
+    app->m_arguments = backend::ProgramArguments(argc, argv);
     if (!app->InitInstance()) {
         return app->ExitInstance();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dialog_layer/icon.h"
 #include "dialog_layer/message_map.h"
@@ -35,6 +36,8 @@ public:
     const std::string& RegistryKey() const { return registryKey_; }
 
     std::string m_pszAppName;
+    // The command line's arguments after the program's name (see backend::ProgramArguments).
+    std::vector<std::string> m_arguments;
     CWnd* m_pMainWnd = nullptr;
     DWORD m_dwRestartManagerSupportFlags = 0;
 

@@ -9,6 +9,8 @@
 
 // Strings.
 #define IDS_ABOUTBOX 101
+#define IDS_OPENLIST 103
+#define IDS_SAVELIST 104
 
 // The application icon.
 #define IDR_MAINFRAME 128
@@ -25,5 +27,7 @@
 #define IDC_BTN_CLEAR 1009
 #define IDC_STATIC (-1)
 
-// The About entry of the window menu; system-menu commands keep the low four bits zero.
+// The entries of the window menu; system-menu commands keep the low four bits zero.
 #define IDM_ABOUTBOX 0x0010
+#define IDM_OPENLIST 0x0020
+#define IDM_SAVELIST 0x0030

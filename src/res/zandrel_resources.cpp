@@ -38,7 +38,9 @@ VersionInfo ProgramVersion() {
 ResourceTable BuildResources() {
     ResourceTable resources;
     resources.dialogs = {AboutBoxTemplate(), MainDialogTemplate()};
-    resources.strings = {{IDS_ABOUTBOX, ZANDREL_TEXT_ABOUTBOX}};
+    resources.strings = {{IDS_ABOUTBOX, ZANDREL_TEXT_ABOUTBOX},
+                         {IDS_OPENLIST, ZANDREL_TEXT_OPENLIST},
+                         {IDS_SAVELIST, ZANDREL_TEXT_SAVELIST}};
     resources.icons = {MainFrameIcon()};
     resources.version = ProgramVersion();
     return resources;

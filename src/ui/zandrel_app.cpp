@@ -43,6 +43,10 @@ bool CZandrelApp::InitInstance() {
     SetRegistryKey("应用程序向导生成的本地应用程序");
 
     CZandrelDlg dlg;
+    // `Zandrel LIST` opens the release list LIST.
+    if (!m_arguments.empty()) {
+        dlg.m_startupList = m_arguments.front();
+    }
     m_pMainWnd = &dlg;
     // However the dialog ends, the application ends with it.
     dlg.DoModal();

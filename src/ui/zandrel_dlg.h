@@ -39,6 +39,14 @@ public:
     // nothing usable was chosen.
     static std::string BrowseForFolder(HWND owner, const std::string& initialPath);
 
+    // Reads the release list at `path` and, only when all of it was read,
+    // puts its items, image path and version text in place of the dialog's;
+    // otherwise a box says why and nothing changes.
+    bool OpenReleaseList(const std::string& path);
+
+    // A release list to open once the dialog is initialised; empty for none.
+    std::string m_startupList;
+
 protected:
     // Members in this order: the icon, then the three values, then the buffer.
     HICON m_hIcon;
@@ -63,6 +71,8 @@ protected:
     void OnBnClickedGenerate();
 
     void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnOpenList();
+    void OnSaveList();
     void OnPaint();
     HCURSOR OnQueryDragIcon();
 

@@ -9,19 +9,31 @@ namespace zandrel {
 bool CZandrelDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
 
-    // The About entry goes at the end of the window menu.
+    // The release list's entries and the About entry go at the end of the window menu.
     static_assert((IDM_ABOUTBOX & 0xFFF0) == IDM_ABOUTBOX, "window-menu commands keep the low four bits zero");
+    static_assert((IDM_OPENLIST & 0xFFF0) == IDM_OPENLIST, "window-menu commands keep the low four bits zero");
+    static_assert((IDM_SAVELIST & 0xFFF0) == IDM_SAVELIST, "window-menu commands keep the low four bits zero");
     if (CMenu* systemMenu = GetSystemMenu(false)) {
-        std::string aboutText;
-        LoadResourceString(IDS_ABOUTBOX, aboutText);
-        if (!aboutText.empty()) {
-            systemMenu->AppendMenu(MF_SEPARATOR);
-            systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutText);
+        const struct {
+            UINT id;
+            UINT textId;
+        } entries[] = {{IDM_OPENLIST, IDS_OPENLIST}, {IDM_SAVELIST, IDS_SAVELIST}, {IDM_ABOUTBOX, IDS_ABOUTBOX}};
+        bool separated = false;
+        for (const auto& entry : entries) {
+            std::string text;
+            LoadResourceString(entry.textId, text);
+            if (text.empty()) continue;
+            if (!separated) systemMenu->AppendMenu(MF_SEPARATOR);
+            separated = true;
+            systemMenu->AppendMenu(MF_STRING, entry.id, text);
         }
     }
 
     SetIcon(m_hIcon, true);
     SetIcon(m_hIcon, false);
+
+    // A list named at start-up opens as "打开列表…" opens it.
+    if (!m_startupList.empty()) OpenReleaseList(m_startupList);
     return true;
 }
 
@@ -29,6 +41,10 @@ void CZandrelDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg aboutDlg;
         aboutDlg.DoModal();
+    } else if ((nID & 0xFFF0) == IDM_OPENLIST) {
+        OnOpenList();
+    } else if ((nID & 0xFFF0) == IDM_SAVELIST) {
+        OnSaveList();
     } else {
         CDialogEx::OnSysCommand(nID, lParam);
     }

@@ -131,6 +131,17 @@ std::optional<std::vector<std::string>> ScriptedModalServices::PickOpenFiles(HWN
     return answer;
 }
 
+std::optional<std::string> ScriptedModalServices::PickSaveFile(HWND, const SaveFileRequest& request) {
+    saveFileRequests.push_back(request);
+    if (saveFileAnswers.empty()) {
+        ADD_FAILURE() << "save-file dialog opened without a scripted answer";
+        return std::nullopt;
+    }
+    std::optional<std::string> answer = saveFileAnswers.front();
+    saveFileAnswers.pop_front();
+    return answer;
+}
+
 std::optional<UINT> ScriptedModalServices::TrackMenu(HWND, const std::vector<MenuItem>& items, POINT) {
     menusShown.push_back(items);
     if (menuAnswers.empty()) {

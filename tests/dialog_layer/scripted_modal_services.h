@@ -65,6 +65,7 @@ public:
     std::deque<DialogScript> dialogScripts;
     std::deque<std::optional<std::string>> folderAnswers;
     std::deque<std::optional<std::vector<std::string>>> fileAnswers;
+    std::deque<std::optional<std::string>> saveFileAnswers;
     std::deque<std::optional<UINT>> menuAnswers;
     std::deque<ProgressScript> progressScripts;
     // When set, these services run work under their own progress window;
@@ -75,6 +76,7 @@ public:
     std::vector<MessageBoxShown> messageBoxes;
     std::vector<FolderRequest> folderRequests;
     std::vector<OpenFileRequest> fileRequests;
+    std::vector<SaveFileRequest> saveFileRequests;
     std::vector<std::vector<MenuItem>> menusShown;
     std::vector<ProgressRun> progressRuns;
 
@@ -82,6 +84,7 @@ public:
     int ShowMessageBox(HWND owner, const MessageBoxRequest& request) override;
     std::optional<std::string> PickFolder(HWND owner, const FolderPickerRequest& request) override;
     std::optional<std::vector<std::string>> PickOpenFiles(HWND owner, const OpenFileRequest& request) override;
+    std::optional<std::string> PickSaveFile(HWND owner, const SaveFileRequest& request) override;
     std::optional<UINT> TrackMenu(HWND owner, const std::vector<MenuItem>& items, POINT screenPosition) override;
     void RunWithProgress(HWND owner, const ProgressRequest& request, const ProgressWork& work) override;
 

@@ -20,12 +20,13 @@ TEST(SystemMenuTest, AboutEntryAppendedAtInitialisation) {
     run.Run([&](CZandrelDlg& dialog, HWND) {
         CMenu* menu = dialog.GetSystemMenu(false);
         ASSERT_NE(menu, nullptr);
-        // At the end of what the window menu holds, close included.
+        // At the end of what the window menu holds, close included, after
+        // the release list's two entries.
         const std::vector<MenuItem>& items = menu->Items();
-        ASSERT_GE(items.size(), std::size_t{3});
+        ASSERT_GE(items.size(), std::size_t{5});
         const std::size_t about = items.size() - 1;
-        EXPECT_TRUE(HasClose(std::vector<MenuItem>(items.begin(), items.end() - 2)));
-        EXPECT_EQ(items[about - 1].flags, MF_SEPARATOR);
+        EXPECT_TRUE(HasClose(std::vector<MenuItem>(items.begin(), items.end() - 4)));
+        EXPECT_EQ(items[about - 3].flags, MF_SEPARATOR);
         EXPECT_EQ(items[about].flags, MF_STRING);
         EXPECT_EQ(items[about].id, UINT{IDM_ABOUTBOX});
         EXPECT_EQ(items[about].text, "关于 Zandrel(&A)...");
@@ -38,9 +39,11 @@ TEST(SystemMenuTest, AboutEntryAppendedAtInitialisation) {
     });
 }
 
-TEST(SystemMenuTest, NoAboutEntryWithoutItsText) {
+TEST(SystemMenuTest, NoEntriesWithoutTheirTexts) {
     ResourceTable withoutText = ZandrelResources();
     withoutText.strings[IDS_ABOUTBOX] = "";
+    withoutText.strings[IDS_OPENLIST] = "";
+    withoutText.strings[IDS_SAVELIST] = "";
     AfxSetResourceTable(&withoutText);
     ScriptedModalServices services;
     MainDialogRun run(services);
@@ -50,8 +53,9 @@ TEST(SystemMenuTest, NoAboutEntryWithoutItsText) {
         ASSERT_FALSE(items.empty());
         EXPECT_TRUE(HasClose(items));
         EXPECT_NE(items.back().flags, MF_SEPARATOR);
-        EXPECT_TRUE(
-            std::none_of(items.begin(), items.end(), [](const MenuItem& item) { return item.id == IDM_ABOUTBOX; }));
+        EXPECT_TRUE(std::none_of(items.begin(), items.end(), [](const MenuItem& item) {
+            return item.id == IDM_ABOUTBOX || item.id == IDM_OPENLIST || item.id == IDM_SAVELIST;
+        }));
         EXPECT_EQ(dialog.GetIcon(true), theApp.LoadIcon(IDR_MAINFRAME));  // icons set in any case
     });
     AfxSetResourceTable(&ZandrelResources());
@@ -88,7 +92,7 @@ TEST_P(WindowMenuCommandTest, WindowMenuCommands) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, WindowMenuCommandTest,
     testing::Values(MenuCommandCase{"x0010", 0x0010u, true, false}, MenuCommandCase{"x001F", 0x001Fu, true, false},
-                    MenuCommandCase{"x0020", 0x0020u, false, false}, MenuCommandCase{"x0000", 0x0000u, false, false},
+                    MenuCommandCase{"x0040", 0x0040u, false, false}, MenuCommandCase{"x0000", 0x0000u, false, false},
                     MenuCommandCase{"close", SC_CLOSE, false, true}),
     [](const testing::TestParamInfo<MenuCommandCase>& info) { return std::string(info.param.name); });
 

@@ -71,6 +71,15 @@ std::string ModulePath(const char* argv0) {
     return argv0 != nullptr ? argv0 : "";
 }
 
+// Qt took its own options out of `argv` when it started.
+std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    return arguments;
+}
+
 void RunMessageLoop() {
     QApplication::exec();
 }
@@ -143,6 +152,26 @@ std::optional<std::vector<std::string>> PickOpenFiles(Window owner, const std::v
         paths.push_back(QFile::encodeName(file).toStdString());
     }
     return paths;
+}
+
+std::optional<std::string> PickSaveFile(Window owner, const std::vector<FileFilter>& filters,
+                                        const std::string& defaultExtension, const std::string& fileName) {
+    QFileDialog dialog(WidgetOf(owner));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList names;
+    for (const FileFilter& filter : filters) {
+        names << QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter.name), QtPatterns(filter.patterns));
+    }
+    dialog.setNameFilters(names);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
+    if (!fileName.empty()) dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(fileName)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
 }
 
 }  // namespace backend

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <ole2.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -206,6 +207,30 @@ std::optional<std::vector<std::string>> PickOpenFiles(Window owner, const std::v
     return paths;
 }
 
+std::optional<std::string> PickSaveFile(Window owner, const std::vector<FileFilter>& filters,
+                                        const std::string& defaultExtension, const std::string& fileName) {
+    const std::wstring filter = FilterString(filters);
+    const std::wstring extension = WideFromUtf8(defaultExtension);
+    // Room for any path the dialog can give back.
+    std::vector<wchar_t> buffer(32768, L'\0');
+    const std::wstring proposed = WideFromUtf8(fileName);
+    if (proposed.size() < buffer.size()) std::copy(proposed.begin(), proposed.end(), buffer.begin());
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filters.empty() ? nullptr : filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+    dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                   OFN_ENABLESIZING;
+    if (!GetSaveFileNameW(&dialog)) {
+        return std::nullopt;
+    }
+    return Utf8FromWide(buffer.data());
+}
+
 std::optional<unsigned> TrackPopupMenu(Window owner, const std::vector<MenuItem>& entries, int screenX, int screenY) {
     HMENU menu = CreatePopupMenu();
     if (menu == nullptr) {
@@ -255,6 +280,22 @@ void RunMessageLoop() {
 }
 
 // The module's own path: argv[0] is whatever the caller typed.
+// From the wide command line: main's `argv` holds the legacy code page's
+// bytes, which cannot name every file.
+std::vector<std::string> ProgramArguments(int, char*[]) {
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return arguments;
+    }
+    for (int i = 1; i < count; ++i) {
+        arguments.push_back(Utf8FromWide(wide[i]));
+    }
+    LocalFree(wide);
+    return arguments;
+}
+
 std::string ModulePath(const char*) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
