@@ -106,6 +106,29 @@ TEST(FileDialogTest, CancelReportsNothing) {
     EXPECT_FALSE(services.fileRequests.front().allowMultiSelect);
 }
 
+// The save-file dialog asks the services for one path, with the filter, the
+// extension and the proposed name the caller gave; a cancel is IDCANCEL.
+TEST(FileDialogSaveTest, AsksForOnePath) {
+    ScriptedModalServices services;
+    services.saveFileAnswers = {NativePath("/out/发布.zlist"), std::nullopt};
+    CFileDialog dialog(false, "zlist", "发布", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "发布列表 (*.zlist)|*.zlist|所有文件 (*.*)|*.*||");
+    EXPECT_EQ(dialog.GetPathName(), "");
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetPathName(), NativePath("/out/发布.zlist"));
+    ASSERT_EQ(services.saveFileRequests.size(), std::size_t{1});
+    const SaveFileRequest& request = services.saveFileRequests[0];
+    ASSERT_EQ(request.filters.size(), std::size_t{2});
+    EXPECT_EQ(request.filters[0].name, "发布列表 (*.zlist)");
+    EXPECT_EQ(request.filters[0].patterns, "*.zlist");
+    EXPECT_EQ(request.defaultExtension, "zlist");
+    EXPECT_EQ(request.fileName, "发布");
+    EXPECT_TRUE(services.fileRequests.empty());  // never the open-file dialog
+
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.GetPathName(), "");
+}
+
 }  // namespace
 
 }  // namespace zandrel

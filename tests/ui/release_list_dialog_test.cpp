@@ -46,9 +46,7 @@ protected:
         run.Type(IDC_EDIT_VERSION, " 1.2.3.4 ");
     }
 
-    DialogValues Filled() const {
-        return {{{pkg_, kDirectory}, {readme_, kFile}}, image_, " 1.2.3.4 "};
-    }
+    DialogValues Filled() const { return {{{pkg_, kDirectory}, {readme_, kFile}}, image_, " 1.2.3.4 "}; }
 
     TempFolder temp_;
     std::string pkg_;
@@ -122,9 +120,9 @@ TEST_F(ReleaseListDialogTest, ListThatCannotBeReadChangesNothing) {
         std::string path;
         std::string reason;
     } cases[] = {
-        {"missing", temp_.Path("none.zlist"), "无法打开文件 \"" + temp_.Path("none.zlist") + "\"：找不到该文件或文件夹"},
-        {"second image",
-         temp_.WriteFile("two.zlist", "zandrel-list 1\nimage /a\nfolder /b\nimage /c\n"),
+        {"missing", temp_.Path("none.zlist"),
+         "无法打开文件 \"" + temp_.Path("none.zlist") + "\"：找不到该文件或文件夹"},
+        {"second image", temp_.WriteFile("two.zlist", "zandrel-list 1\nimage /a\nfolder /b\nimage /c\n"),
          "发布列表 \"" + temp_.Path("two.zlist") + "\" 第 4 行是第二个 \"image\" 行"},
         {"not a list", temp_.WriteFile("notes.zlist", "image /a\n"),
          "\"" + temp_.Path("notes.zlist") + "\" 不是发布列表：第一行应当是 \"zandrel-list 1\""},

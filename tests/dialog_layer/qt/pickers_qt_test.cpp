@@ -1,5 +1,6 @@
 // Qt's own pickers, as the backend's services show them: in Chinese once
 // the application has Qt's translation, whatever the system's locale.
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -7,6 +8,8 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "dialog_layer/modal_services.h"
 #include "dialog_layer/qt/qt_translation.h"
@@ -60,6 +63,30 @@ TEST(PickersQtTest, FileDialogAndFolderPickerSpeakChinese) {
     EXPECT_TRUE(fileLabels.contains(QStringLiteral("文件类型：")));
     EXPECT_TRUE(folderButtons.contains(QStringLiteral("取消")));
     EXPECT_TRUE(folderButtons.contains(QStringLiteral("选择(&C)")));
+}
+
+// The save-file dialog asks for a name to save under and adds the extension
+// to a name typed without one.
+TEST(PickersQtTest, SaveDialogAddsTheExtension) {
+    ASSERT_TRUE(InstallChineseQtTranslation());
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string typed = (folder / "发布列表-不存在").string();
+    const SaveFileRequest request{{FileFilter{"发布列表 (*.zlist)", "*.zlist"}}, "zlist", {}};
+    std::optional<std::string> chosen;
+    QStringList buttons;
+    WhileShown<QFileDialog>([&] { chosen = BackendModalServices().PickSaveFile(nullptr, request); },
+                            [&](QFileDialog& dialog) {
+                                EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+                                buttons = ButtonTexts(dialog);
+                                dialog.selectFile(QString::fromStdString(typed));
+                                static_cast<QDialog&>(dialog).accept();  // QFileDialog::accept, as OK
+                            });
+    EXPECT_EQ(chosen, typed + ".zlist");
+    EXPECT_TRUE(buttons.contains(QStringLiteral("保存(&S)"))) << buttons.join(u'|').toStdString();
+
+    WhileShown<QFileDialog>([&] { chosen = BackendModalServices().PickSaveFile(nullptr, request); },
+                            [&](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(chosen, std::nullopt);
 }
 
 }  // namespace
