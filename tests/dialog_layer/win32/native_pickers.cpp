@@ -196,6 +196,21 @@ PickerSeen WhileOpenFileDialogShown(const std::function<void()>& show, const std
     return Run(show, watch);
 }
 
+PickerSeen WhileSaveFileDialogShown(const std::function<void()>& show, const std::string& path) {
+    Watch watch;
+    watch.marker = L"SysListView32";
+    watch.seen.failure = "the file name box never took the path";
+    watch.step = [&](HWND dialog) {
+        const HWND box = FileNameBox(dialog);
+        if (box == nullptr) return false;
+        SetWindowTextW(box, Wide(path).c_str());
+        watch.seen.failure.clear();
+        ClickOk(dialog);
+        return true;
+    };
+    return Run(show, watch);
+}
+
 PickerSeen WhileFolderPickerShown(const std::function<void()>& show, const std::string& folder) {
     const std::wstring path = Wide(folder);
     const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);

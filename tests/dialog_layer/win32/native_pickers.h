@@ -32,6 +32,10 @@ struct PickerSeen {
 PickerSeen WhileOpenFileDialogShown(const std::function<void()>& show, const std::string& folder,
                                     const std::vector<std::string>& names, FileChoice choice);
 
+// Calls `show`, which runs the system's save-file dialog on this thread.
+// Once the dialog is up, types `path` into its file name box and clicks OK.
+PickerSeen WhileSaveFileDialogShown(const std::function<void()>& show, const std::string& path);
+
 // Calls `show`, which runs the shell's folder picker on this thread. Once
 // the picker is up, notes whether it opened on `folder`, selects that folder
 // when it did not, and clicks the picker's OK button.

@@ -74,6 +74,19 @@ INSTANTIATE_TEST_SUITE_P(Choices, OpenFileDialogWin32Test,
                                          ChoiceCase{"typed_names_longer_than_the_buffer", FileChoice::TypeNames, 340}),
                          [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
+// A name typed without the extension comes back with it, in its own
+// characters; a list saved there then opens on Windows.
+TEST(SaveFileDialogWin32Test, TypedNameComesBackWithTheExtension) {
+    TempFolder temp;
+    const std::string folder = temp.MakeFolder("固件-保存");
+    const SaveFileRequest request{{FileFilter{"发布列表 (*.zlist)", "*.zlist"}}, "zlist", {}};
+    std::optional<std::string> chosen;
+    const native_pickers::PickerSeen seen = native_pickers::WhileSaveFileDialogShown(
+        [&] { chosen = BackendModalServices().PickSaveFile(nullptr, request); }, folder + "\\发布-😀");
+    ASSERT_EQ(seen.failure, "");
+    EXPECT_EQ(chosen, std::optional<std::string>(folder + "\\发布-😀.zlist"));
+}
+
 // Wine now and then fails to open the picker on a folder it is asked to
 // while the picker starts; whether it did is not asserted here.
 TEST(FolderPickerWin32Test, ShowsTheTitleAndGivesTheChosenFoldersPathBack) {
