@@ -532,7 +532,7 @@ TEST_F(ZandrelImageToolTest, ReleaseListGivesItemsImageAndVersion) {
 
     const RunResult fromList = RunTool({"create", "--list", "release.zlist"});
     ASSERT_EQ(fromList.code, 0) << fromList.err;
-    EXPECT_THAT(fromList.out, HasSubstr("Wrote " + folder_.Path("FromList.bin")));
+    EXPECT_THAT(fromList.out, HasSubstr("Wrote " + EscapeForTerminal(folder_.Path("FromList.bin"))));
     EXPECT_EQ(Field(fromList.out, "version"), "1.2.3.4");
     const RunResult fromArguments = RunTool({"create", "-o", "FromArguments.bin", "--version-text", "1.2.3.4",
                                              folder_.Path("src/pkg"), folder_.Path("src/a.txt")});
