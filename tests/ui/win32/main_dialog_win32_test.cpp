@@ -127,8 +127,13 @@ TEST(MainDialogWin32Test, IconsAndWindowMenuOfTheSystem) {
         EXPECT_TRUE(native_probe::DragIconGiven(window));
 
         const std::vector<native_probe::MenuEntry> menu = native_probe::WindowMenu(window);
-        ASSERT_GE(menu.size(), std::size_t{3});
-        EXPECT_TRUE(menu[menu.size() - 2].separator);
+        // The release list's entries, then About, after a separator.
+        ASSERT_GE(menu.size(), std::size_t{5});
+        EXPECT_TRUE(menu[menu.size() - 4].separator);
+        EXPECT_EQ(menu[menu.size() - 3].id, unsigned{IDM_OPENLIST});
+        EXPECT_EQ(menu[menu.size() - 3].text, "打开列表…");
+        EXPECT_EQ(menu[menu.size() - 2].id, unsigned{IDM_SAVELIST});
+        EXPECT_EQ(menu[menu.size() - 2].text, "保存列表…");
         EXPECT_EQ(menu.back().id, unsigned{IDM_ABOUTBOX});
         EXPECT_EQ(menu.back().text, "关于 Zandrel(&A)...");
         EXPECT_TRUE(std::any_of(menu.begin(), menu.end(),
