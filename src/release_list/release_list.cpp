@@ -192,8 +192,7 @@ Status WriteReleaseList(const std::string& path, const ReleaseList& list) {
     const std::string text = FormatReleaseList(list);
     const std::string temporaryPath = path + std::string(kTemporarySuffix);
     FileHandle file;
-    Status status =
-        FileHandle::CreateForWriting(temporaryPath, FailureKind::CreateTemporary, Action::CreateTemporary, file);
+    Status status = TakeListTemporary(temporaryPath, file);
     if (!status.ok()) return status;
     status = file.WriteAll(text.data(), text.size(), FailureKind::WriteTemporary, Action::WriteToDisk);
     if (status.ok()) status = file.Close(temporaryPath);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,46 @@ TEST(ReleaseListFileTest, WritesThroughATemporaryAndReadsBack) {
     ASSERT_TRUE(ReadReleaseList(path, read).ok());
     EXPECT_EQ(read.imagePath, list.imagePath);
     EXPECT_TRUE(read.items.empty());
+}
+
+std::filesystem::path FsPath(const std::string& utf8) {
+    return std::u8string(utf8.begin(), utf8.end());
+}
+
+// What an earlier save left at the temporary path may be another name of a
+// file that is not the list's; a save removes that name and never writes
+// through it.
+TEST(ReleaseListFileTest, LeftoverTemporaryIsRemovedNeverWritten) {
+    TempFolder temp;
+    const std::string path = temp.Path("发布.zlist");
+    const std::string leftover = path + std::string(kTemporarySuffix);
+    const std::string victim = temp.WriteFile("victim.bin", "precious");
+    ReleaseList list;
+    list.imagePath = temp.Path("o.bin");
+    list.versionText = "1.2.3.4";
+
+    std::filesystem::create_hard_link(FsPath(victim), FsPath(leftover));
+    ASSERT_TRUE(WriteReleaseList(path, list).ok());
+    EXPECT_EQ(ReadBytes(victim), "precious");
+    EXPECT_EQ(ReadBytes(path), FormatReleaseList(list));
+    EXPECT_FALSE(PathExists(leftover));
+
+#ifndef _WIN32
+    temp.MakeSymlink("发布.zlisttmp~", victim);
+    list.versionText = "5.6.7.8";
+    ASSERT_TRUE(WriteReleaseList(path, list).ok());
+    EXPECT_EQ(ReadBytes(victim), "precious");
+    EXPECT_EQ(ReadBytes(path), FormatReleaseList(list));
+    EXPECT_FALSE(PathExists(leftover));
+#endif
+
+    // A leftover that cannot be removed fails the save, naming it, and the list stays.
+    temp.WriteFile("发布.zlisttmp~/inside", "x");
+    const Status refused = WriteReleaseList(path, ReleaseList{});
+    EXPECT_EQ(refused.facts().kind, FailureKind::LeftoverTemporary);
+    EXPECT_EQ(refused.facts().subject, leftover);
+    EXPECT_EQ(ReadBytes(path), FormatReleaseList(list));
+    EXPECT_EQ(ReadBytes(temp.Path("发布.zlisttmp~/inside")), "x");
 }
 
 TEST(ReleaseListFileTest, FailuresNameThePaths) {
