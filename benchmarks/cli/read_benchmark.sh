@@ -33,9 +33,11 @@ if [ ! -d "$work/corpus" ]; then
   "$build/benchmarks/generate/zandrel_create_benchmark_tool" corpus "$work/corpus"
 fi
 
-# The newer tree: the corpus with one file added, one removed and one changed.
-newer=$work/read-newer
-rm -rf "$newer" && cp -al "$work/corpus" "$newer"
+# The newer tree: the corpus with one file added, one removed and one changed,
+# under a folder of the same name, so that its entries have the same names.
+rm -rf "$work/read-newer" && mkdir "$work/read-newer"
+newer=$work/read-newer/corpus
+cp -al "$work/corpus" "$newer"
 mapfile -t files < <(cd "$newer" && find . -type f | LC_ALL=C sort | head -n 2)
 rm "$newer/${files[0]}"
 rm "$newer/${files[1]}" && printf 'changed\n' > "$newer/${files[1]}"
@@ -87,4 +89,4 @@ echo "GNU tar / extract:    $(ratio "${m[gnu_tar]}" "${m[extract]}")"
 echo "bsdtar / extract:     $(ratio "${m[bsdtar]}" "${m[extract]}")"
 echo "tar + diff -r / diff: $(ratio "${m[tar_diff]}" "${m[diff]}")"
 echo "diff reports:"
-sed 's/^/  /' "$work/diff.txt"
+sed 's/^/  /' "$work/diff.txt" | tail -n 8
