@@ -80,6 +80,8 @@ Section
   File "/oname=zandrel-image.exe" "${ZANDREL_IMAGE_EXE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
+  ; The entry of earlier versions, named after the program alone.
+  Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   CreateShortcut "$SMPROGRAMS\${SHORTCUT}.lnk" "$INSTDIR\Zandrel.exe" "" "" 0 SW_SHOWNORMAL "" "镜像工具"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" DisplayName "${PRODUCT}"

@@ -311,8 +311,11 @@ Status WriteEntries(const LoadedImage& image, const std::vector<PlannedEntry>& p
             written = false;
         }
         if (!written && isFile && ours) {
-            // Not left half-written under its final name.
-            fs::remove(PathOfText(path), ignored);
+            // Not left half-written under its final name; one that stays is told.
+            std::error_code removeError;
+            if (!fs::remove(PathOfText(path), removeError) && removeError) {
+                PrintMessage(err, "cannot remove the half-written " + Quoted(path) + ": " + removeError.message());
+            }
         }
         signalCleanup.Released();
         if (!written) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/tool_run.h"
 #include "cli/zandrel_image_tool.h"
 #include "image/image_format.h"
 #include "reader/image_bytes.h"
@@ -33,21 +34,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::SizeIs;
-
-struct RunResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-RunResult RunTool(const std::vector<std::string>& arguments) {
-    std::vector<const char*> argv{"zandrel-image"};
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunZandrelImage(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
-}
 
 // SOURCE_DATE_EPOCH as given (none: unset) while the object lives, unset after.
 class SourceDateEpoch {

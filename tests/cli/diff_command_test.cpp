@@ -7,6 +7,7 @@
 #include "base/sha256.h"
 #include "cli/diff_command.h"
 #include "cli/json_text.h"
+#include "cli/tool_run.h"
 #include "cli/zandrel_image_tool.h"
 #include "reader/image_bytes.h"
 #include "support/temp_folder.h"
@@ -20,21 +21,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-
-struct RunResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-RunResult RunTool(const std::vector<std::string>& arguments) {
-    std::vector<const char*> argv{"zandrel-image"};
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunZandrelImage(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
-}
 
 // The lines of the text report that name an entry: "added    x: …" and the like.
 std::vector<std::string> EntryLines(const std::string& text) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/extract_command.h"
+#include "cli/tool_run.h"
 #include "cli/zandrel_image_tool.h"
 #include "reader/image_bytes.h"
 #include "support/files.h"
@@ -26,21 +27,6 @@ using ::testing::Not;
 constexpr unsigned kSymlink = 0120000;
 constexpr unsigned kCharacterDevice = 0020000;
 constexpr unsigned kFifo = 0010000;
-
-struct RunResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-RunResult RunTool(const std::vector<std::string>& arguments, bool errIsTerminal = false) {
-    std::vector<const char*> argv{"zandrel-image"};
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunZandrelImage(static_cast<int>(argv.size()), argv.data(), out, err, errIsTerminal);
-    return {code, out.str(), err.str()};
-}
 
 fs::path PathOf(const std::string& text) {
     return fs::path(std::u8string(text.begin(), text.end()));

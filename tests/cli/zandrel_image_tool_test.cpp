@@ -10,6 +10,7 @@
 #include "cli/json_text.h"
 #include "cli/progress_line.h"
 #include "cli/text_escape.h"
+#include "cli/tool_run.h"
 #include "cli/zandrel_image_tool.h"
 #include "reader/image_bytes.h"
 #include "release_list/release_list.h"
@@ -23,23 +24,6 @@ namespace {
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-struct RunResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-RunResult RunTool(const std::vector<std::string>& arguments, bool errIsTerminal = false) {
-    std::vector<const char*> argv{"zandrel-image"};
-    for (const std::string& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunZandrelImage(static_cast<int>(argv.size()), argv.data(), out, err, errIsTerminal);
-    return {code, out.str(), err.str()};
-}
 
 // The first word after "label:" at the start of a line, blanks aside.
 std::string Field(const std::string& text, const std::string& label) {
