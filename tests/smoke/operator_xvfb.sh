@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# An operator's run of the real application on its own bare X server, as the
+# README tells it: the program starts on a release list, "生成镜像" is pressed
+# with the keyboard, the success box is closed with Enter, and Esc ends the
+# program. The image must hold exactly what the Linux zandrel-image builds
+# from the same list.
+#   operator_xvfb.sh linux APP LINUX_TOOL [GRAB_TOOL SHOT.png]
+#   operator_xvfb.sh wine APP LINUX_TOOL WINE_RUN PREFIX [GRAB_TOOL SHOT.png]
+# linux: APP is the Qt program and GRAB_TOOL the smoke tests' x11_window.
+# wine: APP is Zandrel.exe, run in the Wine prefix PREFIX that WINE_RUN
+# (scripts/wine-run.sh) creates; GRAB_TOOL is x11_grab. Without GRAB_TOOL
+# no picture is taken.
+set -euo pipefail
+mode=$1 app=$2 linux_tool=$3
+shift 3
+wine_run= prefix=
+if [ "$mode" = wine ]; then wine_run=$1 prefix=$2; shift 2; fi
+grab=${1:-} shot=${2:-}
+title=镜像工具
+version=4.3.2.1
+
+work=$(mktemp -d)
+started=()
+cleanup() {
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# On standard error: a failure inside $(wait_window ...) must not vanish
+# into the variable.
+fail() {
+  {
+    echo "FAIL: $*"
+    echo "--- application output:"; cat "$work/app.log" 2>/dev/null || true
+  } >&2
+  exit 1
+}
+
+# The sources, and the list that names them as each system holds paths.
+mkdir -p "$work/pkg/lib" "$work/固件"
+printf 'alpha\n' > "$work/pkg/a.txt"
+printf 'beta\n' > "$work/pkg/lib/b.dat"
+printf 'gamma\n' > "$work/固件/数据 1.bin"
+system_path() {  # the list's text of a path under $work; a list writes a backslash twice
+  if [ "$mode" = wine ]; then printf 'Z:%s' "${work//\//\\\\}${1//\//\\\\}"; else printf '%s' "$work$1"; fi
+}
+printf 'zandrel-list 1\nimage %s\nversion %s\nfolder %s\nfile %s\n' \
+  "$(system_path /UserApp.bin)" "$version" "$(system_path /pkg)" "$(system_path '/固件/数据 1.bin')" \
+  > "$work/发布.zlist"
+printf 'zandrel-list 1\nimage %s\nversion %s\nfolder %s\nfile %s\n' \
+  "$work/expected.bin" "$version" "$work/pkg" "$work/固件/数据 1.bin" > "$work/expected.zlist"
+"$linux_tool" create --list "$work/expected.zlist" -q >/dev/null || fail "the Linux tool refused the list"
+
+# -displayfd picks a free display and names it once the server takes clients.
+# Each wait below polls its condition for as long as the test's timeout
+# allows, and stops at once when the process it waits for has ended.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+started+=("$!")
+until grep -q . "$work/display" 2>/dev/null; do
+  kill -0 "${started[0]}" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+  sleep 0.1
+done
+display=:$(head -n1 "$work/display")
+
+if [ "$mode" = wine ]; then
+  WINEPREFIX=$prefix "$wine_run" cmd /c exit 0 || fail "no Wine prefix in $prefix"
+  # The loader and server wine-run.sh uses, which serve the prefix already.
+  wine64=/usr/lib/wine/wine64
+  [ -x "$wine64" ] || wine64=$(command -v wine64)
+  export WINELOADER=$wine64 WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+  if [ -x /usr/lib/wine/wineserver64 ]; then export WINESERVER=/usr/lib/wine/wineserver64; fi
+  # The desktop process of a run without a display serves every program
+  # until its server ends: wait for that.
+  "${WINESERVER:-wineserver}" -w
+  DISPLAY=$display "$wine64" "$app" "Z:${work//\//\\}\\发布.zlist" >"$work/app.log" 2>&1 &
+else
+  export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  DISPLAY=$display "$app" "$work/发布.zlist" >"$work/app.log" 2>&1 &
+fi
+app_pid=$!
+started+=("$app_pid")
+export DISPLAY=$display
+
+# Waits until a visible window of the given title shows and prints its id.
+wait_window() {
+  local found=
+  while true; do
+    found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    kill -0 "$app_pid" 2>/dev/null || fail "the application ended while waiting for window $1"
+    sleep 0.1
+  done
+}
+# Gives a window the keyboard and waits until the server says it has it.
+focus() {
+  until xdotool windowfocus --sync "$1" 2>/dev/null && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
+    kill -0 "$app_pid" 2>/dev/null || fail "the application ended while waiting for the focus of $1"
+    sleep 0.1
+  done
+}
+
+window=$(wait_window "$title")
+echo "found window $window titled $title"
+focus "$window"
+
+if [ -n "$grab" ] && [ -n "$shot" ]; then
+  # The picture shows the list's items in the dialog; it is for people to
+  # look at, and failing to take it fails nothing.
+  if [ "$mode" = wine ]; then taken=("$grab" "$window" "$shot"); else taken=("$grab" grab "$window" "$shot"); fi
+  if "${taken[@]}"; then echo "screenshot: $shot"; else echo "no screenshot taken"; fi
+fi
+
+# From the first tab stop, 添加文件, past 删除 and the list to 生成镜像.
+xdotool key --delay 50 Tab Tab Tab space
+box=$(wait_window Zandrel)
+echo "found the message box $box"
+focus "$box"
+xdotool key Return
+while xdotool search --onlyvisible --name '^Zandrel$' >/dev/null 2>&1; do
+  kill -0 "$app_pid" 2>/dev/null || fail "the application ended while its message box was open"
+  sleep 0.1
+done
+focus "$window"
+
+[ -s "$work/UserApp.bin" ] || fail "no image at the list's image path"
+report=$("$linux_tool" diff "$work/expected.bin" "$work/UserApp.bin") ||
+  fail "the image differs from the one the Linux tool builds from the list: $report"
+echo "the image holds what the list names, version $version"
+
+focus "$window"
+xdotool key Escape
+# An application that does not end leaves this to the test's timeout.
+status=0
+wait "$app_pid" || status=$?
+[ "$status" -eq 0 ] || fail "the application ended with status $status after Esc"
+echo "the application ended after Esc"
