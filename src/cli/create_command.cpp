@@ -9,6 +9,7 @@
 
 #include "base/path_separator.h"
 #include "base/text.h"
+#include "base/utf8_path.h"
 #include "cli/exit_codes.h"
 #include "cli/progress_line.h"
 #include "cli/signal_cleanup.h"
@@ -27,18 +28,6 @@ namespace zandrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Paths are UTF-8 text on every system. Through char8_t std::filesystem
-// takes them as such; from plain char it would read them in the C locale's
-// encoding on Windows, byte by byte.
-fs::path PathOfText(const std::string& text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string TextOfPath(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // The path the dialog's pickers would deliver: absolute, lexically normal,
 // no trailing separator. A relative path would give an empty archive name.

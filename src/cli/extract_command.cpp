@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/path_separator.h"
+#include "base/utf8_path.h"
 #include "cli/exit_codes.h"
 #include "cli/info_report.h"
 #include "cli/progress_line.h"
@@ -39,15 +40,6 @@ constexpr bool kRefuseWindowsNames = true;
 #else
 constexpr bool kRefuseWindowsNames = false;
 #endif
-
-fs::path PathOfText(const std::string& text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string TextOfPath(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 bool IsSeparator(char c) {
     // libarchive on Windows reads a backslash in a name as a separator.

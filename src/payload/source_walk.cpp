@@ -99,7 +99,13 @@ private:
 }  // namespace
 
 std::string BaseName(const std::string& path) {
+#ifdef _WIN32
+    // Windows takes a slash for a separator too: a list written on Linux or
+    // by hand names its sources that way.
+    const std::string::size_type separator = path.find_last_of("\\/");
+#else
     const std::string::size_type separator = path.rfind(kPathSeparator);
+#endif
     if (separator == std::string::npos) return std::string();
     return path.substr(separator + 1);
 }

@@ -39,7 +39,8 @@ struct WalkOptions {
     EntryOrder order = EntryOrder::Listing;
 };
 
-// The part of `path` after its last path separator; empty when there is none.
+// The part of `path` after its last path separator (on Windows a slash or a
+// backslash); empty when there is none.
 std::string BaseName(const std::string& path);
 
 // Appends a record for every file below `folderPath`, depth-first, each

@@ -1,11 +1,14 @@
 #include "release_list/release_list.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "base/file_handle.h"
+#include "base/path_separator.h"
 #include "base/temporary_suffix.h"
 #include "base/utf8.h"
+#include "base/utf8_path.h"
 #include "release_list/release_list_file.h"
 
 namespace zandrel {
@@ -173,6 +176,23 @@ Status ParseReleaseList(std::string_view text, const std::string& listPath, Rele
     return Status::Ok();
 }
 
+std::string ResolvedListPath(const std::string& listPath, const std::string& value) {
+    namespace fs = std::filesystem;
+    const fs::path given = PathOfText(value);
+    if (value.empty() || given.is_absolute()) return value;
+    std::error_code error;
+    fs::path folder = fs::absolute(PathOfText(listPath), error);
+    if (error) folder = PathOfText(listPath);
+    // As a picker gives it: normal, no trailing separator, which would leave
+    // the folder's entries without its name.
+    std::string resolved = TextOfPath((folder.parent_path() / given).lexically_normal());
+    while (resolved.size() > 1 && (resolved.back() == '/' || resolved.back() == kPathSeparator) &&
+           resolved[resolved.size() - 2] != ':') {
+        resolved.pop_back();
+    }
+    return resolved;
+}
+
 Status ReadReleaseList(const std::string& path, ReleaseList& list) {
     FileHandle file;
     if (Status opened = FileHandle::OpenForReading(path, file); !opened.ok()) return opened;
@@ -185,7 +205,12 @@ Status ReadReleaseList(const std::string& path, ReleaseList& list) {
         text.append(buffer, count);
     }
     if (Status closed = file.Close(path); !closed.ok()) return closed;
-    return ParseReleaseList(text, path, list);
+    ReleaseList read;
+    if (Status parsed = ParseReleaseList(text, path, read); !parsed.ok()) return parsed;
+    read.imagePath = ResolvedListPath(path, read.imagePath);
+    for (SourceItem& item : read.items) item.path = ResolvedListPath(path, item.path);
+    list = std::move(read);
+    return Status::Ok();
 }
 
 Status WriteReleaseList(const std::string& path, const ReleaseList& list) {

@@ -32,8 +32,17 @@ std::string FormatReleaseList(const ReleaseList& list);
 // name. `list` is set only when the whole text was read.
 Status ParseReleaseList(std::string_view text, const std::string& listPath, ReleaseList& list);
 
-// Reads the release list at `path`; `list` is set only when all of it was read.
+// Reads the release list at `path`; `list` is set only when all of it was
+// read. A path in it that is not absolute is taken from the list's own
+// folder (ResolvedListPath), so that a list kept beside what it names
+// travels with it.
 Status ReadReleaseList(const std::string& path, ReleaseList& list);
+
+// `value`, a path in the list at `listPath`: as it stands when absolute or
+// empty, else joined to the list's folder, lexically normal, without a
+// trailing separator. On Windows a path rooted without a drive takes the
+// list's drive.
+std::string ResolvedListPath(const std::string& listPath, const std::string& value);
 
 // Writes `list` to `path` through a temporary file beside it, which then
 // replaces it: the file at `path` is the old list or the new one, never half.

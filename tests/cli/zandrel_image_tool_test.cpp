@@ -523,6 +523,14 @@ TEST_F(ZandrelImageToolTest, ReleaseListGivesItemsImageAndVersion) {
     ASSERT_EQ(fromArguments.code, 0) << fromArguments.err;
     EXPECT_TRUE(ReadBytes("FromList.bin") == ReadBytes("FromArguments.bin"));
 
+    // Relative paths in a list count from the list's folder, not the current one.
+    folder_.WriteFile(
+        "lists/relative.zlist",
+        "zandrel-list 1\nimage ../Relative.bin\nversion 1.2.3.4\nfolder ../src/pkg/\nfile ../src/a.txt\n");
+    const RunResult relative = RunTool({"create", "--list", "lists/relative.zlist"});
+    ASSERT_EQ(relative.code, 0) << relative.err;
+    EXPECT_TRUE(ReadBytes("Relative.bin") == ReadBytes("FromArguments.bin"));
+
     // --output and --version-text win; SOURCEs and --files-from lists follow the list's items.
     folder_.WriteFile("more.txt", "src/pkg/sub\n");
     const RunResult overridden = RunTool({"create", "--list", "release.zlist", "-o", "Other.bin", "--version-text",

@@ -89,6 +89,12 @@ TEST(BaseNameTest, TakesThePartAfterTheLastSeparator) {
         SCOPED_TRACE(path);
         EXPECT_EQ(BaseName(Native(path)), expected);
     }
+#ifdef _WIN32
+    // Windows's own paths may mix both separators.
+    EXPECT_EQ(BaseName("C:/work/pkg"), "pkg");
+    EXPECT_EQ(BaseName("C:\\work/pkg\\固件.bin"), "固件.bin");
+    EXPECT_EQ(BaseName("C:\\work\\pkg/"), "");
+#endif
 }
 
 class SourceWalkTest : public ::testing::Test {

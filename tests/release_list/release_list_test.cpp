@@ -228,6 +228,37 @@ TEST(ReleaseListFileTest, LeftoverTemporaryIsRemovedNeverWritten) {
     EXPECT_EQ(ReadBytes(temp.Path("发布.zlisttmp~/inside")), "x");
 }
 
+// A path that is not absolute is taken from the list's own folder, as a
+// picker would give it, whatever folder the program runs in.
+TEST(ReleaseListFileTest, RelativePathsAreTakenFromTheListsFolder) {
+    TempFolder temp;
+    const std::string list = temp.WriteFile("rel/sub/发布.zlist",
+                                            "zandrel-list 1\n"
+                                            "image out/UserApp.bin\n"
+                                            "version 1.2.3.4\n"
+                                            "folder pkg/\n"
+                                            "file ../固件/./数据.bin\n"
+                                            "folder .\n"
+                                            "file " +
+                                                temp.Path("abs/kept") + "\n");
+    ReleaseList read;
+    ASSERT_TRUE(ReadReleaseList(list, read).ok());
+    EXPECT_EQ(read.imagePath, temp.Path("rel/sub/out/UserApp.bin"));
+    EXPECT_EQ(read.versionText, "1.2.3.4");
+    const std::vector<SourceItem> expected = {{temp.Path("rel/sub/pkg"), SourceKind::Directory},
+                                              {temp.Path("rel/固件/数据.bin"), SourceKind::File},
+                                              {temp.Path("rel/sub"), SourceKind::Directory},
+                                              {temp.Path("abs/kept"), SourceKind::File}};
+    EXPECT_EQ(read.items, expected);
+#ifdef _WIN32
+    // Rooted without a drive, as a list written on Linux names its paths: the list's drive.
+    const std::string linux = temp.WriteFile("rel/linux.zlist", "zandrel-list 1\nfolder /srv/pkg\n");
+    ASSERT_TRUE(ReadReleaseList(linux, read).ok());
+    ASSERT_EQ(read.items.size(), 1u);
+    EXPECT_EQ(read.items[0].path, temp.path().substr(0, 2) + "\\srv\\pkg");
+#endif
+}
+
 TEST(ReleaseListFileTest, FailuresNameThePaths) {
     TempFolder temp;
     ReleaseList list;

@@ -2,7 +2,7 @@
 # One release list, written for each system from one template (the Linux
 # one with LF, the Windows one with CRLF and backslashes), builds the same
 # image with the Linux zandrel-image and with zandrel-image.exe under Wine.
-# The Linux list itself reads fine on Windows: only its paths are Linux's.
+# The Linux list itself builds the same image on Windows too.
 #   release_list_check.sh WINDOWS_TOOL LINUX_TOOL WORK_DIR
 set -euo pipefail
 windows_tool=$1 linux_tool=$2 work=$3
@@ -37,12 +37,10 @@ list_for "$windows_root" windows.bin '\' $'\r' > "$work/windows.zlist"
   fail "the Windows tool refused its list: $(cat "$work/windows.txt")"
 cmp "$work/linux.bin" "$work/windows.bin" || fail "the Linux and the Windows image differ"
 
-# The Linux list on Windows: read without a complaint about the list itself.
-set +e
-"$run" "$windows_tool" create --list "Z:${work//\//\\}\\linux.zlist" -o "Z:${work//\//\\}\\from-linux.bin" -q \
-  > "$work/from-linux.txt" 2>&1
-code=$?
-set -e
-[ $code -ne 2 ] || fail "the Windows tool did not read the Linux list: $(cat "$work/from-linux.txt")"
-if grep -q "release list" "$work/from-linux.txt"; then fail "$(cat "$work/from-linux.txt")"; fi
-echo "release_list_check: the same image from both lists"
+# The Linux list on Windows: under Wine the current drive is Z:, the Linux
+# root, so its paths name the same files there and it builds the same image.
+"$run" "$windows_tool" create --list "Z:${work//\//\\}\\linux.zlist" -o "Z:${work//\//\\}\\from-linux.bin" \
+  --sort name -q > "$work/from-linux.txt" 2>&1 ||
+  fail "the Windows tool did not build from the Linux list: $(cat "$work/from-linux.txt")"
+cmp "$work/linux.bin" "$work/from-linux.bin" || fail "the Linux list builds another image on Windows"
+echo "release_list_check: the same image from both lists, and from the Linux list on Windows"
