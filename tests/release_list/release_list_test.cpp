@@ -228,6 +228,14 @@ TEST(ReleaseListFileTest, LeftoverTemporaryIsRemovedNeverWritten) {
     EXPECT_EQ(ReadBytes(temp.Path("发布.zlisttmp~/inside")), "x");
 }
 
+// A path as a list's line holds it.
+std::string Escaped(std::string path) {
+    for (std::size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 2)) {
+        path.insert(at, 1, '\\');
+    }
+    return path;
+}
+
 // A path that is not absolute is taken from the list's own folder, as a
 // picker would give it, whatever folder the program runs in.
 TEST(ReleaseListFileTest, RelativePathsAreTakenFromTheListsFolder) {
@@ -240,7 +248,7 @@ TEST(ReleaseListFileTest, RelativePathsAreTakenFromTheListsFolder) {
                                             "file ../固件/./数据.bin\n"
                                             "folder .\n"
                                             "file " +
-                                                temp.Path("abs/kept") + "\n");
+                                                Escaped(temp.Path("abs/kept")) + "\n");
     ReleaseList read;
     ASSERT_TRUE(ReadReleaseList(list, read).ok());
     EXPECT_EQ(read.imagePath, temp.Path("rel/sub/out/UserApp.bin"));
