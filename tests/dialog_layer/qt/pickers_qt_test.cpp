@@ -4,12 +4,14 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "dialog_layer/modal_services.h"
 #include "dialog_layer/qt/qt_translation.h"
@@ -87,6 +89,40 @@ TEST(PickersQtTest, SaveDialogAddsTheExtension) {
     WhileShown<QFileDialog>([&] { chosen = BackendModalServices().PickSaveFile(nullptr, request); },
                             [&](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(chosen, std::nullopt);
+}
+
+// An existing file is chosen only once the operator agreed to replace it:
+// "No" keeps the dialog open, "Yes" chooses the file.
+TEST(PickersQtTest, SaveDialogAsksBeforeReplacingAFile) {
+    ASSERT_TRUE(InstallChineseQtTranslation());
+    const std::filesystem::path existing =
+        std::filesystem::temp_directory_path() /
+        ("发布列表-" + std::to_string(QCoreApplication::applicationPid()) + ".zlist");
+    std::ofstream(existing) << "zandrel-list 1\n";
+    const std::string path = existing.string();
+    const SaveFileRequest request{{FileFilter{"发布列表 (*.zlist)", "*.zlist"}}, "zlist", {}};
+    std::optional<std::string> chosen;
+    QStringList questions;
+    WhileShown<QFileDialog>([&] { chosen = BackendModalServices().PickSaveFile(nullptr, request); },
+                            [&](QFileDialog& dialog) {
+                                for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+                                    dialog.selectFile(QString::fromStdString(path));
+                                    WhileShown<QMessageBox>([&] { static_cast<QDialog&>(dialog).accept(); },
+                                                            [&](QMessageBox& box) {
+                                                                questions << box.text();
+                                                                box.button(answer)->click();
+                                                            });
+                                    // After "No" the dialog is still there to pick another name.
+                                    if (answer == QMessageBox::No) {
+                                        EXPECT_TRUE(dialog.isVisible());
+                                    }
+                                }
+                            });
+    std::filesystem::remove(existing);
+    EXPECT_EQ(chosen, path);
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[0].contains(QString::fromStdString(existing.filename().string())))
+        << questions[0].toStdString();
 }
 
 }  // namespace

@@ -196,17 +196,48 @@ PickerSeen WhileOpenFileDialogShown(const std::function<void()>& show, const std
     return Run(show, watch);
 }
 
-PickerSeen WhileSaveFileDialogShown(const std::function<void()>& show, const std::string& path) {
+PickerSeen WhileSaveFileDialogShown(const std::function<void()>& show, const std::string& path,
+                                    const std::vector<bool>& replaceAnswers) {
+    std::size_t answered = 0;
+    bool typed = false;
     Watch watch;
     watch.marker = L"SysListView32";
     watch.seen.failure = "the file name box never took the path";
     watch.step = [&](HWND dialog) {
-        const HWND box = FileNameBox(dialog);
-        if (box == nullptr) return false;
-        SetWindowTextW(box, Wide(path).c_str());
-        watch.seen.failure.clear();
-        ClickOk(dialog);
-        return true;
+        if (!typed) {
+            const HWND box = FileNameBox(dialog);
+            if (box == nullptr) return false;
+            SetWindowTextW(box, Wide(path).c_str());
+            typed = true;
+            // Posted: the dialog may answer with a box of its own, whose
+            // loop must not run inside this step.
+            PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+            if (answered == replaceAnswers.size()) {
+                watch.seen.failure.clear();
+                return true;
+            }
+            watch.seen.failure = "the dialog did not ask before replacing the file";
+            return false;
+        }
+        // The question whether to replace the file: a box the dialog owns.
+        HWND question = nullptr;
+        for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window != nullptr;
+             window = GetWindow(window, GW_HWNDNEXT)) {
+            if (IsWindowVisible(window) && GetWindow(window, GW_OWNER) == dialog && ClassOf(window) == L"#32770") {
+                question = window;
+                break;
+            }
+        }
+        if (question == nullptr) return false;
+        const std::vector<std::string> texts = Labels(question);
+        watch.seen.questions.push_back(texts.empty() ? std::string() : texts.back());
+        PostMessageW(question, WM_COMMAND, replaceAnswers[answered++] ? IDYES : IDNO, 0);
+        typed = false;  // after "No" the name is typed again; after "Yes" the dialog ends
+        if (answered == replaceAnswers.size() && replaceAnswers.back()) {
+            watch.seen.failure.clear();
+            return true;
+        }
+        return false;
     };
     return Run(show, watch);
 }

@@ -20,8 +20,9 @@ enum class FileChoice {
 
 // What the watcher found; `failure` says what did not go as asked, empty when all did.
 struct PickerSeen {
-    std::vector<std::string> labels;  // the texts of the picker's labels
-    bool preselected = false;         // the folder picker opened on the folder asked for
+    std::vector<std::string> labels;     // the texts of the picker's labels
+    bool preselected = false;            // the folder picker opened on the folder asked for
+    std::vector<std::string> questions;  // the texts of the boxes the picker asked with
     std::string failure;
 };
 
@@ -34,7 +35,10 @@ PickerSeen WhileOpenFileDialogShown(const std::function<void()>& show, const std
 
 // Calls `show`, which runs the system's save-file dialog on this thread.
 // Once the dialog is up, types `path` into its file name box and clicks OK.
-PickerSeen WhileSaveFileDialogShown(const std::function<void()>& show, const std::string& path);
+// Each of `replaceAnswers` answers the dialog's question whether to replace
+// the existing file (true: Yes); after a No the path is typed again.
+PickerSeen WhileSaveFileDialogShown(const std::function<void()>& show, const std::string& path,
+                                    const std::vector<bool>& replaceAnswers = {});
 
 // Calls `show`, which runs the shell's folder picker on this thread. Once
 // the picker is up, notes whether it opened on `folder`, selects that folder

@@ -87,6 +87,22 @@ TEST(SaveFileDialogWin32Test, TypedNameComesBackWithTheExtension) {
     EXPECT_EQ(chosen, std::optional<std::string>(folder + "\\发布-😀.zlist"));
 }
 
+// An existing file is chosen only once the operator agreed to replace it:
+// "No" keeps the dialog open, "Yes" chooses the file.
+TEST(SaveFileDialogWin32Test, AsksBeforeReplacingAFile) {
+    TempFolder temp;
+    const std::string existing = temp.WriteFile("固件-保存\\发布.zlist", "zandrel-list 1\n");
+    const SaveFileRequest request{{FileFilter{"发布列表 (*.zlist)", "*.zlist"}}, "zlist", {}};
+    std::optional<std::string> chosen;
+    const native_pickers::PickerSeen seen = native_pickers::WhileSaveFileDialogShown(
+        [&] { chosen = BackendModalServices().PickSaveFile(nullptr, request); }, existing, {false, true});
+    ASSERT_EQ(seen.failure, "");
+    EXPECT_EQ(chosen, std::optional<std::string>(existing));
+    // Its words are the system's, in the system's language.
+    ASSERT_EQ(seen.questions.size(), 2u);
+    EXPECT_NE(seen.questions[0], "");
+}
+
 // Wine now and then fails to open the picker on a folder it is asked to
 // while the picker starts; whether it did is not asserted here.
 TEST(FolderPickerWin32Test, ShowsTheTitleAndGivesTheChosenFoldersPathBack) {
