@@ -8,7 +8,7 @@ DialogTemplate CheckImageTemplate() {
     DialogTemplate dialog;
     dialog.id = IDD_CHECKIMAGE;
     dialog.caption = "检查镜像";
-    dialog.width = 340;
+    dialog.width = 400;
     dialog.height = 226;
     dialog.font = DialogFont{"MS Shell Dlg", 9, 400, false, 1};
     dialog.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SHELLFONT;
@@ -18,9 +18,9 @@ DialogTemplate CheckImageTemplate() {
          "IDC_LIST_CHECK",
          ControlClass::ListBox,
          "",
-         {7, 7, 326, 190},
+         {7, 7, 386, 190},
          LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL | WS_TABSTOP},
-        {IDOK, "IDOK", ControlClass::Button, "关闭", {283, 205, 50, 14}, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
+        {IDOK, "IDOK", ControlClass::Button, "关闭", {343, 205, 50, 14}, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
     };
     return dialog;
 }
