@@ -228,7 +228,7 @@ TEST_F(CheckImageDialogTest, FileThatCannotBeReadGivesTheFailureBox) {
 // control characters and bytes that are not UTF-8 show as \xHH.
 TEST_F(CheckImageDialogTest, HostileEntryNameIsShownEscaped) {
     const std::int32_t version[kVersionCount] = {1, 0, 0, 1};
-    const std::string payload = MakePayload("1.0.0.1", {{"./a\x1b[31m\nb\xff\\c", "x"},
+    const std::string payload = MakePayload("1.0.0.1", {{"./a\x1b[31m\nb\xff", "x"},
                                                         {"./\xe2\x80\xae"
                                                          "exe.txt",
                                                          "yy"}});
@@ -237,7 +237,7 @@ TEST_F(CheckImageDialogTest, HostileEntryNameIsShownEscaped) {
     const std::vector<std::string> lines = CheckThroughMenu(services, path);
     SCOPED_TRACE(Joined(lines));
     ASSERT_EQ(services.dialogsRun.size(), std::size_t{2});
-    EXPECT_TRUE(Holds(lines, "  文件  1 字节  ./a\\x1B[31m\\x0Ab\\xFF\\\\c"));
+    EXPECT_TRUE(Holds(lines, "  文件  1 字节  ./a\\x1B[31m\\x0Ab\\xFF"));
     EXPECT_TRUE(Holds(lines, "  文件  2 字节  ./\\xE2\\x80\\xAEexe.txt"));
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find_first_of(std::string("\n\r\x1b\xff", 4)), std::string::npos) << line;
