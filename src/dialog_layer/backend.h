@@ -204,10 +204,12 @@ std::optional<std::string> PickFolder(Window owner, const std::string& title, bo
                                       const std::string& initialSelection);
 // The open-file dialog with the caller's OFN_ `flags`: the chosen files as
 // full paths, in the dialog's order, or nothing when cancelled. Every chosen
-// file comes back, whatever `bufferSize`, the caller's buffer in bytes.
+// file comes back, whatever `bufferSize`, the caller's buffer in bytes. It
+// opens in the folder `fileName` names, or in the folder of the file it
+// names, that file proposed; where it can, when `fileName` is empty.
 std::optional<std::vector<std::string>> PickOpenFiles(Window owner, const std::vector<FileFilter>& filters,
                                                       bool allowMultiSelect, std::uint32_t flags,
-                                                      std::uint32_t bufferSize);
+                                                      std::uint32_t bufferSize, const std::string& fileName);
 // The save-file dialog, opened on `fileName` (none when empty): the full path
 // chosen, `defaultExtension` (without its dot) added to a name typed without
 // one; an existing file is chosen only once the operator agreed to replace it.

@@ -111,6 +111,7 @@ INT_PTR CFileDialog::DoModal() {
     request.allowMultiSelect = (m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0;
     request.flags = m_ofn.Flags;
     request.bufferSize = m_ofn.nMaxFile;
+    request.fileName = fileName_;
     CWnd* owner = parentWnd_ != nullptr ? parentWnd_ : AfxGetMainWnd();
     std::optional<std::vector<std::string>> chosen =
         AfxGetModalServices().PickOpenFiles(owner != nullptr ? owner->GetSafeHwnd() : nullptr, request);

@@ -26,7 +26,7 @@ public:
 
     std::optional<std::vector<std::string>> PickOpenFiles(HWND owner, const OpenFileRequest& request) override {
         return backend::PickOpenFiles(owner, request.filters, request.allowMultiSelect, request.flags,
-                                      request.bufferSize);
+                                      request.bufferSize, request.fileName);
     }
 
     std::optional<std::string> PickSaveFile(HWND owner, const SaveFileRequest& request) override {

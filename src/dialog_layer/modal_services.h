@@ -30,6 +30,7 @@ struct OpenFileRequest {
     bool allowMultiSelect = false;
     DWORD flags = 0;       // the OFN_ flags the caller gave
     DWORD bufferSize = 0;  // the caller's result buffer, in bytes
+    std::string fileName;  // the file or folder to open on; empty for none
 };
 
 struct SaveFileRequest {

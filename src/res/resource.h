@@ -6,11 +6,13 @@
 // Dialog templates.
 #define IDD_ABOUTBOX 100
 #define IDD_ZANDREL_DIALOG 102
+#define IDD_CHECKIMAGE 106
 
 // Strings.
 #define IDS_ABOUTBOX 101
 #define IDS_OPENLIST 103
 #define IDS_SAVELIST 104
+#define IDS_CHECKIMAGE 105
 
 // The application icon.
 #define IDR_MAINFRAME 128
@@ -27,7 +29,11 @@
 #define IDC_BTN_CLEAR 1009
 #define IDC_STATIC (-1)
 
+// Controls of the check window.
+#define IDC_LIST_CHECK 1010
+
 // The entries of the window menu; system-menu commands keep the low four bits zero.
 #define IDM_ABOUTBOX 0x0010
 #define IDM_OPENLIST 0x0020
 #define IDM_SAVELIST 0x0030
+#define IDM_CHECKIMAGE 0x0040

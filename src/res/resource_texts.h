@@ -8,6 +8,7 @@
 #define ZANDREL_TEXT_ABOUTBOX "关于 Zandrel(&A)..."
 #define ZANDREL_TEXT_OPENLIST "打开列表…"
 #define ZANDREL_TEXT_SAVELIST "保存列表…"
+#define ZANDREL_TEXT_CHECKIMAGE "检查镜像…"
 
 #define ZANDREL_VERSION_DESCRIPTION "Zandrel"
 #define ZANDREL_VERSION_PRODUCT "Zandrel 镜像工具"

@@ -37,10 +37,11 @@ VersionInfo ProgramVersion() {
 
 ResourceTable BuildResources() {
     ResourceTable resources;
-    resources.dialogs = {AboutBoxTemplate(), MainDialogTemplate()};
+    resources.dialogs = {AboutBoxTemplate(), MainDialogTemplate(), CheckImageTemplate()};
     resources.strings = {{IDS_ABOUTBOX, ZANDREL_TEXT_ABOUTBOX},
                          {IDS_OPENLIST, ZANDREL_TEXT_OPENLIST},
-                         {IDS_SAVELIST, ZANDREL_TEXT_SAVELIST}};
+                         {IDS_SAVELIST, ZANDREL_TEXT_SAVELIST},
+                         {IDS_CHECKIMAGE, ZANDREL_TEXT_CHECKIMAGE}};
     resources.icons = {MainFrameIcon()};
     resources.version = ProgramVersion();
     return resources;

@@ -4,12 +4,13 @@
 
 namespace zandrel {
 
-// The program's resources: dialog templates 100 and 102, the string table,
+// The program's resources: dialog templates 100, 102 and 106, the string table,
 // the icon and the version information.
 const ResourceTable& ZandrelResources();
 
 // The templates on their own.
 DialogTemplate MainDialogTemplate();
 DialogTemplate AboutBoxTemplate();
+DialogTemplate CheckImageTemplate();
 
 }  // namespace zandrel

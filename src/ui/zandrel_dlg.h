@@ -47,6 +47,11 @@ public:
     // A release list to open once the dialog is initialised; empty for none.
     std::string m_startupList;
 
+    // Reads the image at `path` and shows its checks, version and entries in
+    // the check window; a file that cannot be read gives a box that says why
+    // and no window.
+    bool CheckImage(const std::string& path);
+
 protected:
     // Members in this order: the icon, then the three values, then the buffer.
     HICON m_hIcon;
@@ -73,6 +78,7 @@ protected:
     void OnSysCommand(UINT nID, LPARAM lParam);
     void OnOpenList();
     void OnSaveList();
+    void OnCheckImage();
     void OnPaint();
     HCURSOR OnQueryDragIcon();
 

@@ -9,15 +9,19 @@ namespace zandrel {
 bool CZandrelDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
 
-    // The release list's entries and the About entry go at the end of the window menu.
+    // The release list's entries, the image check and the About entry go at the end of the window menu.
     static_assert((IDM_ABOUTBOX & 0xFFF0) == IDM_ABOUTBOX, "window-menu commands keep the low four bits zero");
     static_assert((IDM_OPENLIST & 0xFFF0) == IDM_OPENLIST, "window-menu commands keep the low four bits zero");
     static_assert((IDM_SAVELIST & 0xFFF0) == IDM_SAVELIST, "window-menu commands keep the low four bits zero");
+    static_assert((IDM_CHECKIMAGE & 0xFFF0) == IDM_CHECKIMAGE, "window-menu commands keep the low four bits zero");
     if (CMenu* systemMenu = GetSystemMenu(false)) {
         const struct {
             UINT id;
             UINT textId;
-        } entries[] = {{IDM_OPENLIST, IDS_OPENLIST}, {IDM_SAVELIST, IDS_SAVELIST}, {IDM_ABOUTBOX, IDS_ABOUTBOX}};
+        } entries[] = {{IDM_OPENLIST, IDS_OPENLIST},
+                       {IDM_SAVELIST, IDS_SAVELIST},
+                       {IDM_CHECKIMAGE, IDS_CHECKIMAGE},
+                       {IDM_ABOUTBOX, IDS_ABOUTBOX}};
         bool separated = false;
         for (const auto& entry : entries) {
             std::string text;
@@ -45,6 +49,8 @@ void CZandrelDlg::OnSysCommand(UINT nID, LPARAM lParam) {
         OnOpenList();
     } else if ((nID & 0xFFF0) == IDM_SAVELIST) {
         OnSaveList();
+    } else if ((nID & 0xFFF0) == IDM_CHECKIMAGE) {
+        OnCheckImage();
     } else {
         CDialogEx::OnSysCommand(nID, lParam);
     }

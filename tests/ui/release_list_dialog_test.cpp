@@ -59,13 +59,14 @@ TEST_F(ReleaseListDialogTest, WindowMenuHoldsOpenAndSaveBesideAbout) {
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg& dialog, HWND) {
         const std::vector<MenuItem>& items = dialog.GetSystemMenu(false)->Items();
-        ASSERT_GE(items.size(), std::size_t{5});
+        ASSERT_GE(items.size(), std::size_t{6});
         const std::size_t last = items.size() - 1;
-        EXPECT_EQ(items[last - 3].flags, MF_SEPARATOR);
-        EXPECT_EQ(items[last - 2].id, UINT{IDM_OPENLIST});
-        EXPECT_EQ(items[last - 2].text, "打开列表…");
-        EXPECT_EQ(items[last - 1].id, UINT{IDM_SAVELIST});
-        EXPECT_EQ(items[last - 1].text, "保存列表…");
+        EXPECT_EQ(items[last - 4].flags, MF_SEPARATOR);
+        EXPECT_EQ(items[last - 3].id, UINT{IDM_OPENLIST});
+        EXPECT_EQ(items[last - 3].text, "打开列表…");
+        EXPECT_EQ(items[last - 2].id, UINT{IDM_SAVELIST});
+        EXPECT_EQ(items[last - 2].text, "保存列表…");
+        EXPECT_EQ(items[last - 1].id, UINT{IDM_CHECKIMAGE});
         EXPECT_EQ(items[last].id, UINT{IDM_ABOUTBOX});
     });
 }

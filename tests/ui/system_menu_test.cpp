@@ -21,12 +21,15 @@ TEST(SystemMenuTest, AboutEntryAppendedAtInitialisation) {
         CMenu* menu = dialog.GetSystemMenu(false);
         ASSERT_NE(menu, nullptr);
         // At the end of what the window menu holds, close included, after
-        // the release list's two entries.
+        // the release list's two entries and the image check.
         const std::vector<MenuItem>& items = menu->Items();
-        ASSERT_GE(items.size(), std::size_t{5});
+        ASSERT_GE(items.size(), std::size_t{6});
         const std::size_t about = items.size() - 1;
-        EXPECT_TRUE(HasClose(std::vector<MenuItem>(items.begin(), items.end() - 4)));
-        EXPECT_EQ(items[about - 3].flags, MF_SEPARATOR);
+        EXPECT_TRUE(HasClose(std::vector<MenuItem>(items.begin(), items.end() - 5)));
+        EXPECT_EQ(items[about - 4].flags, MF_SEPARATOR);
+        EXPECT_EQ(items[about - 1].flags, MF_STRING);
+        EXPECT_EQ(items[about - 1].id, UINT{IDM_CHECKIMAGE});
+        EXPECT_EQ(items[about - 1].text, "检查镜像…");
         EXPECT_EQ(items[about].flags, MF_STRING);
         EXPECT_EQ(items[about].id, UINT{IDM_ABOUTBOX});
         EXPECT_EQ(items[about].text, "关于 Zandrel(&A)...");
@@ -44,6 +47,7 @@ TEST(SystemMenuTest, NoEntriesWithoutTheirTexts) {
     withoutText.strings[IDS_ABOUTBOX] = "";
     withoutText.strings[IDS_OPENLIST] = "";
     withoutText.strings[IDS_SAVELIST] = "";
+    withoutText.strings[IDS_CHECKIMAGE] = "";
     AfxSetResourceTable(&withoutText);
     ScriptedModalServices services;
     MainDialogRun run(services);
@@ -54,7 +58,8 @@ TEST(SystemMenuTest, NoEntriesWithoutTheirTexts) {
         EXPECT_TRUE(HasClose(items));
         EXPECT_NE(items.back().flags, MF_SEPARATOR);
         EXPECT_TRUE(std::none_of(items.begin(), items.end(), [](const MenuItem& item) {
-            return item.id == IDM_ABOUTBOX || item.id == IDM_OPENLIST || item.id == IDM_SAVELIST;
+            return item.id == IDM_ABOUTBOX || item.id == IDM_OPENLIST || item.id == IDM_SAVELIST ||
+                   item.id == IDM_CHECKIMAGE;
         }));
         EXPECT_EQ(dialog.GetIcon(true), theApp.LoadIcon(IDR_MAINFRAME));  // icons set in any case
     });
@@ -92,7 +97,7 @@ TEST_P(WindowMenuCommandTest, WindowMenuCommands) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, WindowMenuCommandTest,
     testing::Values(MenuCommandCase{"x0010", 0x0010u, true, false}, MenuCommandCase{"x001F", 0x001Fu, true, false},
-                    MenuCommandCase{"x0040", 0x0040u, false, false}, MenuCommandCase{"x0000", 0x0000u, false, false},
+                    MenuCommandCase{"x0050", 0x0050u, false, false}, MenuCommandCase{"x0000", 0x0000u, false, false},
                     MenuCommandCase{"close", SC_CLOSE, false, true}),
     [](const testing::TestParamInfo<MenuCommandCase>& info) { return std::string(info.param.name); });
 

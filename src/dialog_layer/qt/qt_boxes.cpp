@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -131,7 +132,8 @@ std::optional<std::string> PickFolder(Window owner, const std::string& title, bo
 }
 
 std::optional<std::vector<std::string>> PickOpenFiles(Window owner, const std::vector<FileFilter>& filters,
-                                                      bool allowMultiSelect, std::uint32_t, std::uint32_t) {
+                                                      bool allowMultiSelect, std::uint32_t, std::uint32_t,
+                                                      const std::string& fileName) {
     QFileDialog dialog(WidgetOf(owner));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(allowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -144,6 +146,16 @@ std::optional<std::vector<std::string>> PickOpenFiles(Window owner, const std::v
     dialog.setNameFilters(names);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QString initial = QFile::decodeName(QByteArray::fromStdString(fileName));
+    if (!initial.isEmpty()) {
+        const QFileInfo initialInfo(initial);
+        if (initialInfo.isDir()) {
+            dialog.setDirectory(initial);
+        } else if (initialInfo.dir().exists()) {
+            // Its folder, and its name in the name field.
+            dialog.selectFile(initial);
+        }
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

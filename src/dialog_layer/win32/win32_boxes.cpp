@@ -69,6 +69,11 @@ public:
     // What the system wrote once the dialog has ended.
     const wchar_t* data() const { return chars_.data(); }
 
+    // The path the dialog starts with, when it fits.
+    void Propose(const std::wstring& path) {
+        if (path.size() < chars_.size()) std::copy(path.begin(), path.end(), chars_.begin());
+    }
+
     // Makes room for what the dialog `window` would return now.
     void Fit(HWND window) {
         const LRESULT names = SendMessageW(window, CDM_GETSPEC, 0, 0);
@@ -169,7 +174,8 @@ std::optional<std::string> PickFolder(Window owner, const std::string& title, bo
 }
 
 std::optional<std::vector<std::string>> PickOpenFiles(Window owner, const std::vector<FileFilter>& filters, bool,
-                                                      std::uint32_t flags, std::uint32_t bufferSize) {
+                                                      std::uint32_t flags, std::uint32_t bufferSize,
+                                                      const std::string& fileName) {
     // A caller without a buffer of its own still gets one path's room.
     bufferSize = std::max<std::uint32_t>(bufferSize, MAX_PATH);
     const std::wstring filter = FilterString(filters);
@@ -187,6 +193,20 @@ std::optional<std::vector<std::string>> PickOpenFiles(Window owner, const std::v
     dialog.Flags = flags | OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING;
     dialog.lpfnHook = FileDialogHook;
     dialog.lCustData = reinterpret_cast<LPARAM>(&buffer);
+    // A folder is where the dialog opens; a file's path in the buffer opens
+    // its folder with its name proposed.
+    // A path whose folder is gone is left out: the dialog then opens where it can.
+    const std::wstring initial = WideFromUtf8(fileName);
+    const auto isFolder = [](const std::wstring& path) {
+        const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    };
+    const std::wstring::size_type slash = initial.find_last_of(L"\\/");
+    if (isFolder(initial)) {
+        dialog.lpstrInitialDir = initial.c_str();
+    } else if (slash != std::wstring::npos && isFolder(initial.substr(0, slash == 2 ? 3 : slash))) {
+        buffer.Propose(initial);
+    }
     if (!GetOpenFileNameW(&dialog)) {
         return std::nullopt;
     }

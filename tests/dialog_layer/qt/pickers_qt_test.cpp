@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "dialog_layer/modal_services.h"
 #include "dialog_layer/qt/qt_translation.h"
 #include "dialog_layer/qt/when_shown.h"
+#include "support/temp_folder.h"
 
 namespace zandrel {
 
@@ -123,6 +125,43 @@ TEST(PickersQtTest, SaveDialogAsksBeforeReplacingAFile) {
     ASSERT_EQ(questions.size(), 2);
     EXPECT_TRUE(questions[0].contains(QString::fromStdString(existing.filename().string())))
         << questions[0].toStdString();
+}
+
+// The open-file dialog starts in the folder of the file it is given, that
+// file proposed; or in the folder it is given.
+TEST(PickersQtTest, OpenDialogStartsOnTheGivenPath) {
+    TempFolder temp;
+    const std::string folder = temp.MakeFolder("镜像-检查");
+    const std::string image = temp.WriteFile("镜像-检查/镜像.bin", "x");
+    const struct {
+        const char* name;
+        std::string fileName;
+        QString selected;  // the name proposed; empty for none
+    } cases[] = {
+        {"file", image, QStringLiteral("镜像.bin")},
+        {"folder", folder, QString()},
+        {"file not there yet", folder + "/UserApp.bin", QStringLiteral("UserApp.bin")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFileRequest request;
+        request.filters = {FileFilter{"镜像文件 (*.bin)", "*.bin"}};
+        request.fileName = c.fileName;
+        QString directory;
+        QStringList selected;
+        WhileShown<QFileDialog>(
+            [&] { EXPECT_EQ(BackendModalServices().PickOpenFiles(nullptr, request), std::nullopt); },
+            [&](QFileDialog& dialog) {
+                directory = dialog.directory().absolutePath();
+                selected = dialog.selectedFiles();
+                dialog.reject();
+            });
+        EXPECT_EQ(directory.toStdString(), folder);
+        if (!c.selected.isEmpty()) {
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(QFileInfo(selected.front()).fileName(), c.selected);
+        }
+    }
 }
 
 }  // namespace

@@ -276,6 +276,22 @@ PickerSeen WhileFolderPickerShown(const std::function<void()>& show, const std::
     return Run(show, watch);
 }
 
+PickerSeen WhileOpenFileDialogStarts(const std::function<void()>& show) {
+    Watch watch;
+    watch.marker = L"SysListView32";
+    watch.seen.failure = "the dialog never showed a folder";
+    watch.step = [&](HWND dialog) {
+        wchar_t shown[MAX_PATH] = {};
+        if (SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(shown)) <= 0) return false;
+        watch.seen.folderShown = Narrow(shown);
+        watch.seen.nameShown = Narrow(TextOf(FileNameBox(dialog)));
+        watch.seen.failure.clear();
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    };
+    return Run(show, watch);
+}
+
 }  // namespace native_pickers
 
 }  // namespace zandrel

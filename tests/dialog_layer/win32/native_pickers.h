@@ -22,6 +22,8 @@ enum class FileChoice {
 struct PickerSeen {
     std::vector<std::string> labels;     // the texts of the picker's labels
     bool preselected = false;            // the folder picker opened on the folder asked for
+    std::string folderShown;             // the open-file dialog's folder when it started
+    std::string nameShown;               // the text of its file name box then
     std::vector<std::string> questions;  // the texts of the boxes the picker asked with
     std::string failure;
 };
@@ -44,6 +46,11 @@ PickerSeen WhileSaveFileDialogShown(const std::function<void()>& show, const std
 // the picker is up, notes whether it opened on `folder`, selects that folder
 // when it did not, and clicks the picker's OK button.
 PickerSeen WhileFolderPickerShown(const std::function<void()>& show, const std::string& folder);
+
+// Calls `show`, which runs the system's open-file dialog on this thread.
+// Once the dialog shows a folder, notes the folder and the file name box's
+// text, and cancels.
+PickerSeen WhileOpenFileDialogStarts(const std::function<void()>& show);
 
 }  // namespace native_pickers
 

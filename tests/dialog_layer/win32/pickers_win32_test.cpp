@@ -119,6 +119,36 @@ TEST(FolderPickerWin32Test, ShowsTheTitleAndGivesTheChosenFoldersPathBack) {
     EXPECT_THAT(seen.labels, testing::Contains("请选择文件夹"));
 }
 
+// The open-file dialog starts in the folder of the file it is given, that
+// file's name proposed; or in the folder it is given.
+TEST(OpenFileDialogWin32Test, StartsOnTheGivenPath) {
+    TempFolder temp;
+    const std::string folder = temp.MakeFolder("镜像-检查");
+    const std::string image = temp.WriteFile("镜像-检查/镜像.bin", "x");
+    const struct {
+        const char* name;
+        std::string fileName;
+        std::string proposed;
+    } cases[] = {
+        {"file", image, "镜像.bin"},
+        {"folder", folder, ""},
+        {"file not there yet", folder + "\\UserApp.bin", "UserApp.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFileRequest request;
+        request.filters = {FileFilter{"镜像文件 (*.bin)", "*.bin"}};
+        request.fileName = c.fileName;
+        std::optional<std::vector<std::string>> chosen;
+        const native_pickers::PickerSeen seen = native_pickers::WhileOpenFileDialogStarts(
+            [&] { chosen = BackendModalServices().PickOpenFiles(nullptr, request); });
+        ASSERT_EQ(seen.failure, "");
+        EXPECT_EQ(chosen, std::nullopt);
+        EXPECT_EQ(seen.folderShown, folder);
+        EXPECT_EQ(seen.nameShown, c.proposed);
+    }
+}
+
 }  // namespace
 
 }  // namespace zandrel

@@ -47,6 +47,7 @@ const char* ClassNameOf(ControlClass controlClass) {
 TEST(ResourcesWin32Test, StringTableAndVersionAgreeWithTheResourceTable) {
     const ResourceTable& resources = ZandrelResources();
     EXPECT_EQ(native_probe::ResourceString(IDS_ABOUTBOX), resources.strings.at(IDS_ABOUTBOX));
+    EXPECT_EQ(native_probe::ResourceString(IDS_CHECKIMAGE), resources.strings.at(IDS_CHECKIMAGE));
     EXPECT_TRUE(native_probe::IconResourceLoads(IDR_MAINFRAME));
     for (const auto& [name, value] : resources.version.strings) {
         EXPECT_EQ(native_probe::VersionString(name), value) << name;
@@ -127,13 +128,15 @@ TEST(MainDialogWin32Test, IconsAndWindowMenuOfTheSystem) {
         EXPECT_TRUE(native_probe::DragIconGiven(window));
 
         const std::vector<native_probe::MenuEntry> menu = native_probe::WindowMenu(window);
-        // The release list's entries, then About, after a separator.
-        ASSERT_GE(menu.size(), std::size_t{5});
-        EXPECT_TRUE(menu[menu.size() - 4].separator);
-        EXPECT_EQ(menu[menu.size() - 3].id, unsigned{IDM_OPENLIST});
-        EXPECT_EQ(menu[menu.size() - 3].text, "打开列表…");
-        EXPECT_EQ(menu[menu.size() - 2].id, unsigned{IDM_SAVELIST});
-        EXPECT_EQ(menu[menu.size() - 2].text, "保存列表…");
+        // The release list's entries, the image check, then About, after a separator.
+        ASSERT_GE(menu.size(), std::size_t{6});
+        EXPECT_TRUE(menu[menu.size() - 5].separator);
+        EXPECT_EQ(menu[menu.size() - 4].id, unsigned{IDM_OPENLIST});
+        EXPECT_EQ(menu[menu.size() - 4].text, "打开列表…");
+        EXPECT_EQ(menu[menu.size() - 3].id, unsigned{IDM_SAVELIST});
+        EXPECT_EQ(menu[menu.size() - 3].text, "保存列表…");
+        EXPECT_EQ(menu[menu.size() - 2].id, unsigned{IDM_CHECKIMAGE});
+        EXPECT_EQ(menu[menu.size() - 2].text, "检查镜像…");
         EXPECT_EQ(menu.back().id, unsigned{IDM_ABOUTBOX});
         EXPECT_EQ(menu.back().text, "关于 Zandrel(&A)...");
         EXPECT_TRUE(std::any_of(menu.begin(), menu.end(),

@@ -329,6 +329,49 @@ bool SaveWindowBitmap(Window window, const std::string& path) {
     return static_cast<bool>(out);
 }
 
+namespace {
+
+struct MenuWatch {
+    std::string picture;
+    int ticks = 0;
+    bool saved = false;
+};
+MenuWatch* g_menuWatch = nullptr;
+// Only a bound on a menu that never comes, so that the test fails instead of hanging.
+constexpr int kMenuGiveUpTicks = 200;
+
+// Runs in the menu's own loop, which dispatches this thread's timers.
+void CALLBACK WatchForMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (g_menuWatch == nullptr) {
+        KillTimer(nullptr, timer);
+        return;
+    }
+    const HWND popup = FindWindowW(L"#32768", nullptr);
+    const bool shown = popup != nullptr && IsWindowVisible(popup);
+    if (!shown && ++g_menuWatch->ticks < kMenuGiveUpTicks) return;
+    KillTimer(nullptr, timer);
+    if (shown) g_menuWatch->saved = SavePaintedWindow(popup, g_menuWatch->picture);
+    EndMenu();
+}
+
+}  // namespace
+
+bool SavePaintedWindow(Window window, const std::string& path) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    return SaveWindowBitmap(window, path);
+}
+
+bool SaveWindowMenuPicture(Window window, const std::string& picture) {
+    MenuWatch watch;
+    watch.picture = picture;
+    g_menuWatch = &watch;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, WatchForMenu);
+    SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    KillTimer(nullptr, timer);
+    g_menuWatch = nullptr;
+    return watch.saved;
+}
+
 MessageBoxSeen WhileMessageBoxShown(const std::function<void()>& show, const std::string& picture) {
     BoxWatch watch;
     watch.picture = picture;

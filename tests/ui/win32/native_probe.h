@@ -75,6 +75,14 @@ void NotifyEndSession(Window window);
 // Saves what the window shows on the screen as a PNG file.
 bool SaveWindowBitmap(Window window, const std::string& path);
 
+// Paints `window` and its controls now, then saves it as SaveWindowBitmap does.
+bool SavePaintedWindow(Window window, const std::string& path);
+
+// Opens the system's window menu of `window` as Alt+Space does; once it is
+// up, saves its picture as a PNG file at `picture` and closes it. Whether
+// the picture was saved.
+bool SaveWindowMenuPicture(Window window, const std::string& picture);
+
 // What a message box of the system showed.
 struct MessageBoxSeen {
     bool shown = false;
