@@ -61,6 +61,12 @@ void WhenModalWindowShown(std::function<void(HWND window)> look);
 // is after ten seconds.
 bool RequestEnd(HWND mainWindow);
 
+// Drops `paths` (files and folders, full paths) on the window as the
+// system's file manager does: a drag over it, then the drop (Qt), or the
+// system's drop handle posted as WM_DROPFILES (Win32). False, with nothing
+// dropped, when the window does not take dropped files.
+bool DropFiles(HWND window, const std::vector<std::string>& paths);
+
 // A busy cursor is shown over the application.
 bool BusyCursorShown();
 
