@@ -28,11 +28,12 @@ struct DroppedItem {
     std::string path;
     bool folder = false;
     bool file = false;
-    Status reason;
+    Status reason = Status::Ok();
 };
 
 DroppedItem Examine(const std::string& path) {
-    DroppedItem item{path};
+    DroppedItem item;
+    item.path = path;
     if (CheckFolder(path).ok()) {
         item.folder = true;
         return item;

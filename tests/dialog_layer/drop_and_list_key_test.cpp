@@ -49,7 +49,9 @@ TEST(DropAndListKeyTest, DropReachesTheDialogThatTakesIt) {
         DropProbe dialog(accept);
         services.dialogScripts.push_back([&](HWND window) {
             EXPECT_EQ(test_backend::DropFiles(window, paths), accept);
-            if (accept) EXPECT_TRUE(test_backend::DropFiles(window, {paths[1]}));
+            if (accept) {
+                EXPECT_TRUE(test_backend::DropFiles(window, {paths[1]}));
+            }
         });
         dialog.DoModal();
         if (accept) {
