@@ -31,11 +31,14 @@ struct DroppedItem {
     Status reason = Status::Ok();
 };
 
-DroppedItem Examine(const std::string& path) {
+// A folder is looked at as it will be listed, `folderText`: the system
+// need not take a folder's path with a trailing separator.
+DroppedItem Examine(const std::string& path, const std::string& folderText) {
     DroppedItem item;
     item.path = path;
-    if (CheckFolder(path).ok()) {
+    if (CheckFolder(folderText).ok()) {
         item.folder = true;
+        item.path = folderText;
         return item;
     }
     std::int64_t size = 0;
@@ -54,7 +57,7 @@ void CZandrelDlg::OnDropFiles(const std::vector<std::string>& paths) {
     std::vector<DroppedItem> items;
     bool holdsList = false;
     for (const std::string& path : paths) {
-        items.push_back(Examine(path));
+        items.push_back(Examine(path, FolderItemText(path)));
         holdsList = holdsList || (items.back().file && HasListExtension(path));
     }
     if (holdsList) {
@@ -68,7 +71,7 @@ void CZandrelDlg::OnDropFiles(const std::vector<std::string>& paths) {
     std::string notAdded;
     for (DroppedItem& item : items) {
         if (item.folder) {
-            AppendSourceItem(FolderItemText(std::move(item.path)), SourceKind::Directory);
+            AppendSourceItem(item.path, SourceKind::Directory);
         } else if (item.file) {
             AppendSourceItem(item.path, SourceKind::File);
         } else {

@@ -62,6 +62,22 @@ TEST(DropAndListKeyTest, DropReachesTheDialogThatTakesIt) {
     }
 }
 
+// A drop on an edit box or the list reaches the dialog: an edit box does not
+// take the names as text.
+TEST(DropAndListKeyTest, DropOnAControlReachesTheDialog) {
+    const std::string path = NativePath("/srv/固件 包");
+    ScriptedModalServices services;
+    DropProbe dialog(true);
+    services.dialogScripts.push_back([&](HWND) {
+        test_backend::Type(dialog.GetDlgItem(kProbeEdit), "原文");
+        EXPECT_TRUE(test_backend::DropFiles(dialog.GetDlgItem(kProbeEdit), {path}));
+        EXPECT_TRUE(test_backend::DropFiles(dialog.GetDlgItem(kProbeList), {path}));
+        EXPECT_EQ(dialog.GetDlgItemText(kProbeEdit), "原文");
+    });
+    dialog.DoModal();
+    EXPECT_EQ(dialog.drops_, (std::vector<std::vector<std::string>>{{path}, {path}}));
+}
+
 // Delete pressed in a list box reaches the dialog; pressed in an edit box it does not.
 TEST(DropAndListKeyTest, ListKeysReachTheDialog) {
     ScriptedModalServices services;

@@ -63,9 +63,9 @@ bool HoldsOnlyLocalFiles(const QMimeData* data) {
     return true;
 }
 
-// The VK_ code of the list keys the dialogs handle; 0 for others.
+// The VK_ code of the list keys the dialogs handle; 0 for others. As a
+// WM_KEYDOWN, whatever modifiers are held.
 unsigned VirtualKeyOf(const QKeyEvent& event) {
-    if (event.modifiers() != Qt::NoModifier && event.modifiers() != Qt::KeypadModifier) return 0;
     return event.key() == Qt::Key_Delete ? VK_DELETE : 0;
 }
 

@@ -215,7 +215,11 @@ bool PostCloseAndWait(Window window) {
 }
 
 bool DropFiles(Window window, const std::vector<std::string>& paths) {
-    if ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) == 0) return false;
+    // The system hands a drop on a control to the nearest window up that takes drops.
+    while (window != nullptr && (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) == 0) {
+        window = (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) != 0 ? GetParent(window) : nullptr;
+    }
+    if (window == nullptr) return false;
     // DROPFILES, then the wide paths, each ended by a null, and one more null.
     std::wstring names;
     for (const std::string& path : paths) {
