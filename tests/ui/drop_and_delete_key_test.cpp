@@ -69,10 +69,8 @@ TEST_F(DropTest, FoldersAndFilesJoinTheListInDropOrder) {
         Start(services, run);
         ASSERT_TRUE(test_backend::DropFiles(window, {file_, folder_, other_, listLikeFolder + NativePath("/")}));
         DialogValues expected = Started();
-        expected.items.insert(expected.items.end(), {{file_, kFile},
-                                                     {folder_, kDirectory},
-                                                     {other_, kFile},
-                                                     {listLikeFolder, kDirectory}});
+        expected.items.insert(expected.items.end(),
+                              {{file_, kFile}, {folder_, kDirectory}, {other_, kFile}, {listLikeFolder, kDirectory}});
         EXPECT_EQ(ValuesOf(run), expected);
         // A second drop goes after the first.
         ASSERT_TRUE(test_backend::DropFiles(window, {folder_}));
@@ -139,8 +137,7 @@ TEST_F(DropTest, ReleaseListDroppedAloneOpens) {
     });
     ASSERT_EQ(services.messageBoxes.size(), std::size_t{1});
     EXPECT_EQ(services.messageBoxes[0].request.text, "打开列表失败!");
-    EXPECT_EQ(services.messageBoxes[0].request.detail,
-              "发布列表 \"" + broken + "\" 第 2 行的 \"folder\" 没有给出路径");
+    EXPECT_EQ(services.messageBoxes[0].request.detail, "发布列表 \"" + broken + "\" 第 2 行的 \"folder\" 没有给出路径");
     EXPECT_EQ(services.messageBoxes[0].owner, mainWindow);
 }
 

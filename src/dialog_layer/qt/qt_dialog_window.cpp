@@ -3,8 +3,8 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -103,7 +103,8 @@ void QtDialogWindow::dropEvent(QDropEvent* event) {
 bool QtDialogWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && qobject_cast<QListWidget*>(watched) != nullptr) {
         const unsigned key = VirtualKeyOf(*static_cast<QKeyEvent*>(event));
-        if (key != 0 && events_.ListKeyDown(static_cast<QWidget*>(watched)->property(kControlIdProperty).toInt(), key)) {
+        if (key != 0 &&
+            events_.ListKeyDown(static_cast<QWidget*>(watched)->property(kControlIdProperty).toInt(), key)) {
             event->accept();
             return true;
         }
@@ -111,8 +112,8 @@ bool QtDialogWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     // A line edit would take the files' names as text; on the original
     // platform an edit box takes no drops and the window gets them.
-    const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
-                      event->type() == QEvent::Drop;
+    const bool drag =
+        event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop;
     if (drag && acceptDrops() && qobject_cast<QLineEdit*>(watched) != nullptr &&
         HoldsOnlyLocalFiles(static_cast<QDropEvent*>(event)->mimeData())) {
         event->ignore();

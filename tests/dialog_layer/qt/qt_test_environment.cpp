@@ -5,12 +5,12 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
-#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QListWidget>
+#include <QMimeData>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
