@@ -69,10 +69,10 @@ TEST(DropAndListKeyTest, DropOnAControlReachesTheDialog) {
     ScriptedModalServices services;
     DropProbe dialog(true);
     services.dialogScripts.push_back([&](HWND) {
-        test_backend::Type(dialog.GetDlgItem(kProbeEdit), "原文");
+        test_backend::Type(dialog.GetDlgItem(kProbeEdit), "typed");
         EXPECT_TRUE(test_backend::DropFiles(dialog.GetDlgItem(kProbeEdit), {path}));
         EXPECT_TRUE(test_backend::DropFiles(dialog.GetDlgItem(kProbeList), {path}));
-        EXPECT_EQ(dialog.GetDlgItemText(kProbeEdit), "原文");
+        EXPECT_EQ(dialog.GetDlgItemText(kProbeEdit), "typed");
     });
     dialog.DoModal();
     EXPECT_EQ(dialog.drops_, (std::vector<std::vector<std::string>>{{path}, {path}}));
