@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "base/path_separator.h"
 #include "main_dialog_fixture.h"
 #include "native_path.h"
 #include "release_list/release_list.h"
@@ -67,7 +68,7 @@ TEST_F(DropTest, FoldersAndFilesJoinTheListInDropOrder) {
     MainDialogRun run(services);
     run.Run([&](CZandrelDlg&, HWND window) {
         Start(services, run);
-        ASSERT_TRUE(test_backend::DropFiles(window, {file_, folder_, other_, listLikeFolder + NativePath("/")}));
+        ASSERT_TRUE(test_backend::DropFiles(window, {file_, folder_, other_, listLikeFolder + kPathSeparator}));
         DialogValues expected = Started();
         expected.items.insert(expected.items.end(),
                               {{file_, kFile}, {folder_, kDirectory}, {other_, kFile}, {listLikeFolder, kDirectory}});
@@ -76,7 +77,7 @@ TEST_F(DropTest, FoldersAndFilesJoinTheListInDropOrder) {
         ASSERT_TRUE(test_backend::DropFiles(window, {folder_}));
         EXPECT_EQ(ListItems(run.dialog()).back(), (ListItem{folder_, kDirectory}));
     });
-    EXPECT_TRUE(services.messageBoxes.empty());
+    for (const auto& shown : services.messageBoxes) ADD_FAILURE() << shown.request.text << " " << shown.request.detail;
 }
 
 // The root folder's text is what "添加目录" makes of it: "C:" for a drive
