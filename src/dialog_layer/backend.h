@@ -99,6 +99,13 @@ public:
     // The session ends; the backend returns to the system once a run has stopped.
     virtual void SessionEnds() = 0;
 
+    // Files and folders dropped on the window (see AcceptDroppedFiles): their
+    // full paths, in the drop's order.
+    virtual void DropFiles(std::vector<std::string> paths) = 0;
+    // A key pressed in one of the dialog's list boxes, as its VK_ code: true
+    // when the dialog took it, false leaves it to the list box.
+    virtual bool ListKeyDown(int listId, unsigned virtualKey) = 0;
+
 protected:
     ~DialogEvents() = default;
 };
@@ -117,6 +124,9 @@ void EndDialogRun(Window dialog, int result);
 DialogEvents* EventsOfDialog(Window dialog);
 // Gives the focus to the first enabled control with WS_TABSTOP.
 void FocusFirstTabStop(Window dialog);
+// Whether files and folders dragged from the system's file manager may be
+// dropped on the dialog; they reach it as DialogEvents::DropFiles.
+void AcceptDroppedFiles(Window dialog, bool accept);
 
 // ---- Windows and controls ----
 

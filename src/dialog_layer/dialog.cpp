@@ -164,6 +164,20 @@ void CDialogEx::SessionEnds() {
     AfxRequestEnd();
 }
 
+void CDialogEx::OnDropFiles(const std::vector<std::string>&) {}
+
+bool CDialogEx::OnListKeyDown(UINT, UINT) {
+    return false;
+}
+
+void CDialogEx::DropFiles(std::vector<std::string> paths) {
+    OnDropFiles(paths);
+}
+
+bool CDialogEx::ListKeyDown(int listId, unsigned virtualKey) {
+    return OnListKeyDown(static_cast<UINT>(listId), virtualKey);
+}
+
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, backend::DialogEvents& events, HWND owner)
     : template_(dialogTemplate), events_(events), owner_(owner) {}
 

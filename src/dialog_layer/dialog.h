@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dialog_layer/dialog_window.h"
 #include "dialog_layer/wnd.h"
@@ -56,6 +57,13 @@ protected:
     static const MessageMap* GetThisMessageMap();
     const MessageMap* GetMessageMap() const override;
 
+    // Files and folders dropped on the window, once DragAcceptFiles let them:
+    // full paths in the drop's order. By default nothing happens.
+    virtual void OnDropFiles(const std::vector<std::string>& paths);
+    // A key pressed in list box `listId`: true when the dialog took it. By
+    // default the list box handles it.
+    virtual bool OnListKeyDown(UINT listId, UINT virtualKey);
+
 private:
     friend int DialogWindowResult(HWND window);
 
@@ -69,6 +77,8 @@ private:
     // close it (taskkill): a request to end. Other dialogs' is IDCANCEL.
     bool Close() override;
     void SessionEnds() override;
+    void DropFiles(std::vector<std::string> paths) override;
+    bool ListKeyDown(int listId, unsigned virtualKey) override;
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;

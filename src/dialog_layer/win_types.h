@@ -82,6 +82,8 @@ inline constexpr UINT GW_CHILD = 5;
 // Virtual keys.
 inline constexpr UINT VK_RETURN = 0x0D;
 inline constexpr UINT VK_ESCAPE = 0x1B;
+inline constexpr UINT VK_HOME = 0x24;
+inline constexpr UINT VK_DELETE = 0x2E;
 
 // System commands and metrics.
 inline constexpr UINT SC_CLOSE = 0xF060;

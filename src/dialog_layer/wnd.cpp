@@ -55,6 +55,10 @@ std::string CWnd::GetDlgItemText(int id) const {
     return backend::WindowText(GetDlgItem(id));
 }
 
+void CWnd::DragAcceptFiles(bool accept) {
+    if (const HWND window = GetSafeHwnd()) backend::AcceptDroppedFiles(window, accept);
+}
+
 bool CWnd::IsIconic() const {
     return backend::IsMinimized(GetSafeHwnd());
 }

@@ -47,6 +47,9 @@ public:
     // paint context's handle, WM_ICONERASEBKGND.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
+    // Lets files and folders be dropped on the window from the system's file manager.
+    void DragAcceptFiles(bool accept = true);
+
 protected:
     // Default processing of a window-menu command: close closes the window.
     void OnSysCommand(UINT id, LPARAM param);

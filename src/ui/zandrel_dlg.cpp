@@ -1,6 +1,7 @@
 #include "ui/zandrel_dlg.h"
 
 #include <optional>
+#include <utility>
 
 #include "base/path_separator.h"
 #include "dialog_layer/file_dialog.h"
@@ -73,12 +74,16 @@ std::string CZandrelDlg::BrowseForFolder(HWND owner, const std::string& initialP
     if (!folder) {
         return {};
     }
+    return FolderItemText(std::move(*folder));
+}
+
+std::string CZandrelDlg::FolderItemText(std::string folder) {
     // One trailing separator goes. The root keeps its own, since an empty
     // result would mean that nothing was chosen.
-    if (folder->size() > 1 && folder->back() == kPathSeparator) {
-        folder->pop_back();
+    if (folder.size() > 1 && folder.back() == kPathSeparator) {
+        folder.pop_back();
     }
-    return *folder;
+    return folder;
 }
 
 void CZandrelDlg::OnBnClickedAddFile() {

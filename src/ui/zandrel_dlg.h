@@ -89,6 +89,15 @@ private:
     void AppendSourceItem(const std::string& path, SourceKind kind);
 
     std::unique_ptr<char[]> m_fileNameBuffer;
+
+    // ---- Drops and the list's keys ----
+protected:
+    void OnDropFiles(const std::vector<std::string>& paths) override;
+    bool OnListKeyDown(UINT listId, UINT virtualKey) override;
+
+private:
+    // The item text of a chosen or dropped folder, as Add directory adds it.
+    static std::string FolderItemText(std::string folder);
 };
 
 }  // namespace zandrel

@@ -36,6 +36,9 @@ bool CZandrelDlg::OnInitDialog() {
     SetIcon(m_hIcon, true);
     SetIcon(m_hIcon, false);
 
+    // Folders and files dropped from the file manager join the source list.
+    DragAcceptFiles();
+
     // A list named at start-up opens as "打开列表…" opens it.
     if (!m_startupList.empty()) OpenReleaseList(m_startupList);
     return true;

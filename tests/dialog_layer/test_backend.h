@@ -61,6 +61,13 @@ void WhenModalWindowShown(std::function<void(HWND window)> look);
 // is after ten seconds.
 bool RequestEnd(HWND mainWindow);
 
+// Drops `paths` (files and folders, full paths) on the middle of a window
+// or control as the system's file manager does: a drag over it, then the
+// drop (Qt), or the system's drop handle posted as WM_DROPFILES to the
+// nearest window that takes drops (Win32). False, with nothing dropped,
+// when neither it nor a window it stands in takes dropped files.
+bool DropFiles(HWND window, const std::vector<std::string>& paths);
+
 // A busy cursor is shown over the application.
 bool BusyCursorShown();
 

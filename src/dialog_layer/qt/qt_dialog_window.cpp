@@ -1,13 +1,20 @@
 #include "dialog_layer/qt/qt_dialog_window.h"
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "dialog_layer/qt/qt_dialog_font.h"
 #include "dialog_layer/qt/qt_icon.h"
@@ -43,6 +50,76 @@ void QtDialogWindow::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     QDialog::contextMenuEvent(event);
+}
+
+namespace {
+
+// Only drops of local files and folders, all of them: a drop never loses part of itself.
+bool HoldsOnlyLocalFiles(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return false;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return false;
+    }
+    return true;
+}
+
+// The VK_ code of the list keys the dialogs handle; 0 for others. As a
+// WM_KEYDOWN, whatever modifiers are held.
+unsigned VirtualKeyOf(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Delete ? VK_DELETE : 0;
+}
+
+}  // namespace
+
+void QtDialogWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (HoldsOnlyLocalFiles(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void QtDialogWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (HoldsOnlyLocalFiles(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void QtDialogWindow::dropEvent(QDropEvent* event) {
+    if (!HoldsOnlyLocalFiles(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        paths.push_back(url.toLocalFile().toStdString());
+    }
+    event->acceptProposedAction();
+    events_.DropFiles(std::move(paths));
+}
+
+bool QtDialogWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QListWidget*>(watched) != nullptr) {
+        const unsigned key = VirtualKeyOf(*static_cast<QKeyEvent*>(event));
+        if (key != 0 &&
+            events_.ListKeyDown(static_cast<QWidget*>(watched)->property(kControlIdProperty).toInt(), key)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    // A line edit would take the files' names as text; on the original
+    // platform an edit box takes no drops and the window gets them.
+    const bool drag =
+        event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop;
+    if (drag && acceptDrops() && qobject_cast<QLineEdit*>(watched) != nullptr &&
+        HoldsOnlyLocalFiles(static_cast<QDropEvent*>(event)->mimeData())) {
+        event->ignore();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 namespace {
@@ -152,6 +229,9 @@ QtDialogWindow* BuildWindow(const DialogTemplate& dialogTemplate, backend::Dialo
         widget->setProperty(kControlIdProperty, control.id);
         widget->setProperty(kWindowStyleProperty, QVariant::fromValue<uint>(control.style));
         widget->setGeometry(ToQRect(MapDialogRect(control.rect, window->baseUnits_)));
+        if (qobject_cast<QListWidget*>(widget) != nullptr || qobject_cast<QLineEdit*>(widget) != nullptr) {
+            widget->installEventFilter(window);
+        }
         if ((control.style & WS_TABSTOP) != 0) {
             widget->setFocusPolicy(Qt::StrongFocus);
             if (previousTabStop != nullptr) {
@@ -204,6 +284,10 @@ void EndDialogRun(Window dialog, int result) {
 DialogEvents* EventsOfDialog(Window dialog) {
     auto* window = dynamic_cast<QtDialogWindow*>(WidgetOf(dialog));
     return window != nullptr ? &window->events() : nullptr;
+}
+
+void AcceptDroppedFiles(Window dialog, bool accept) {
+    if (QWidget* window = WidgetOf(dialog)) window->setAcceptDrops(accept);
 }
 
 void FocusFirstTabStop(Window dialog) {

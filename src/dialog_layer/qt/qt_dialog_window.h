@@ -26,6 +26,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+    // Files and folders from the file manager; the dialog decides what a drop does.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // The list boxes' key presses go to the dialog first; the edit boxes
+    // leave dropped files to the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     backend::DialogEvents& events_;
 };

@@ -1,8 +1,15 @@
 // The dialog procedure and the system's dialog runs.
-#include <memory>
-
-#include "dialog_layer/win32/dialog_template_ex.h"
 #include "dialog_layer/win32/win32_backend.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/windows_text.h"
+#include "dialog_layer/win32/dialog_template_ex.h"
 
 namespace zandrel {
 
@@ -13,9 +20,48 @@ DialogEvents* EventsOf(HWND window) {
     return reinterpret_cast<DialogEvents*>(GetWindowLongPtrW(window, DWLP_USER));
 }
 
+// The paths of a drop from the file manager, as UTF-8; the drop is finished.
+std::vector<std::string> TakeDroppedPaths(HDROP drop) {
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), length + 1));
+        paths.push_back(Utf8FromWide(path));
+    }
+    DragFinish(drop);
+    return paths;
+}
+
+// A list box without LBS_WANTKEYBOARDINPUT tells its dialog nothing of its
+// keys: this subclass reports each key press to the dialog's events first.
+LRESULT CALLBACK ListKeyProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR dialog) {
+    if (message == WM_KEYDOWN) {
+        auto* events = reinterpret_cast<DialogEvents*>(GetWindowLongPtrW(reinterpret_cast<HWND>(dialog), DWLP_USER));
+        if (events != nullptr && events->ListKeyDown(GetDlgCtrlID(list), static_cast<unsigned>(wParam))) {
+            return 0;
+        }
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(list, ListKeyProcedure, 0);
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+void WatchListKeys(HWND dialog) {
+    for (HWND control = ::GetWindow(dialog, GW_CHILD); control != nullptr;
+         control = ::GetWindow(control, GW_HWNDNEXT)) {
+        wchar_t className[16] = {};
+        if (GetClassNameW(control, className, 16) > 0 && lstrcmpiW(className, L"ListBox") == 0) {
+            SetWindowSubclass(control, ListKeyProcedure, 0, reinterpret_cast<DWORD_PTR>(dialog));
+        }
+    }
+}
+
 INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(window, DWLP_USER, lParam);
+        WatchListKeys(window);
         // The template gives no place: the system would open it in the corner of the screen or of its owner.
         win32::CentreOnOwner(window);
         // TRUE: the system gives the focus to the first tab stop.
@@ -52,6 +98,10 @@ INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
                 win32::WaitForRunToEnd();
             }
             SetWindowLongPtrW(window, DWLP_MSGRESULT, 0);
+            return TRUE;
+        case WM_DROPFILES:
+            // Finished before the dialog runs, which may open boxes.
+            events->DropFiles(TakeDroppedPaths(reinterpret_cast<HDROP>(wParam)));
             return TRUE;
         case WM_DELETEITEM: {
             // The share of an item's data that the list box held (ListBoxSetOwnedData).
@@ -103,6 +153,10 @@ DialogEvents* EventsOfDialog(Window dialog) {
         return nullptr;
     }
     return EventsOf(dialog);
+}
+
+void AcceptDroppedFiles(Window dialog, bool accept) {
+    DragAcceptFiles(dialog, accept ? TRUE : FALSE);
 }
 
 void FocusFirstTabStop(Window dialog) {

@@ -5,13 +5,17 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <signal.h>
 #include <unistd.h>
@@ -35,6 +39,10 @@ Qt::Key KeyOf(UINT virtualKey) {
             return Qt::Key_Return;
         case VK_ESCAPE:
             return Qt::Key_Escape;
+        case VK_HOME:
+            return Qt::Key_Home;
+        case VK_DELETE:
+            return Qt::Key_Delete;
         default:
             ADD_FAILURE() << "no Qt key for virtual key " << virtualKey;
             return Qt::Key_unknown;
@@ -111,6 +119,26 @@ void RightClick(HWND window) {
     const QPoint position(2, 2);
     QContextMenuEvent event(QContextMenuEvent::Mouse, position, widget->mapToGlobal(position));
     QApplication::sendEvent(widget, &event);
+}
+
+bool DropFiles(HWND window, const std::vector<std::string>& paths) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr) return false;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data.setUrls(urls);
+    // In the middle of the window, as a drop on its background.
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(widget, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, enter.dropAction(), &data, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QApplication::sendEvent(widget, &drop);
+    return drop.isAccepted();
 }
 
 bool RightClickOpensWindowMenu() {

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <windowsx.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -211,6 +212,39 @@ bool PostCloseAndWait(Window window) {
         if (now >= limit) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(limit - now), QS_ALLINPUT);
     }
+}
+
+bool DropFiles(Window window, const std::vector<std::string>& paths) {
+    // The system hands a drop on a control to the nearest window up that takes drops.
+    while (window != nullptr && (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) == 0) {
+        window = (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) != 0 ? GetParent(window) : nullptr;
+    }
+    if (window == nullptr) return false;
+    // DROPFILES, then the wide paths, each ended by a null, and one more null.
+    std::wstring names;
+    for (const std::string& path : paths) {
+        const int length = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(length), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
+        names += wide;
+        names += L'\0';
+    }
+    names += L'\0';
+    const std::size_t bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+    const HGLOBAL drop = GlobalAlloc(GHND, bytes);
+    if (drop == nullptr) return false;
+    auto* header = static_cast<DROPFILES*>(GlobalLock(drop));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    GlobalUnlock(drop);
+    // The window's DragFinish frees the handle.
+    if (!PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0)) {
+        GlobalFree(drop);
+        return false;
+    }
+    DispatchPending();
+    return true;
 }
 
 bool WaitCursorShown() {

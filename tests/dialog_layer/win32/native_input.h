@@ -60,6 +60,10 @@ void DispatchPending();
 // this thread's messages until it is hidden: false when it still shows
 // after ten seconds.
 bool PostCloseAndWait(Window window);
+// Posts WM_DROPFILES with a drop handle of `paths` (UTF-8) to the window,
+// or for a control to the nearest window up, that takes dropped files
+// (WS_EX_ACCEPTFILES), and dispatches it; false when none does.
+bool DropFiles(Window window, const std::vector<std::string>& paths);
 bool WaitCursorShown();
 std::string ModulePath();
 // Registry keys under HKEY_CURRENT_USER\Software and files in the

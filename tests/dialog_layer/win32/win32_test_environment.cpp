@@ -110,6 +110,10 @@ std::vector<std::string> SettingsFiles() {
     return native_input::SettingsPlaces();
 }
 
+bool DropFiles(HWND window, const std::vector<std::string>& paths) {
+    return native_input::DropFiles(window, paths);
+}
+
 }  // namespace test_backend
 
 }  // namespace zandrel
