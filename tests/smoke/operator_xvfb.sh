@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # An operator's run of the real application on its own bare X server, as the
 # README tells it: the program starts on a release list, "生成镜像" is pressed
-# with the keyboard, the success box is closed with Enter, and Esc ends the
-# program. The image must hold exactly what the Linux zandrel-image builds
-# from the same list.
+# with the keyboard, the success box is closed with Enter, the image is
+# checked through "检查镜像…" in the window menu, and Esc ends the program.
+# The image must hold exactly what the Linux zandrel-image builds from the
+# same list. SHOT.png gets the dialog's picture, SHOT-check.png the check
+# window's.
 #   operator_xvfb.sh linux APP LINUX_TOOL [GRAB_TOOL SHOT.png]
 #   operator_xvfb.sh wine APP LINUX_TOOL WINE_RUN PREFIX [GRAB_TOOL SHOT.png]
 # linux: APP is the Qt program and GRAB_TOOL the smoke tests' x11_window.
@@ -16,6 +18,7 @@ shift 3
 wine_run= prefix=
 if [ "$mode" = wine ]; then wine_run=$1 prefix=$2; shift 2; fi
 grab=${1:-} shot=${2:-}
+check_shot=${shot:+${shot%.png}-check.png}
 title=镜像工具
 version=4.3.2.1
 
@@ -128,6 +131,49 @@ focus "$window"
 report=$("$linux_tool" diff "$work/expected.bin" "$work/UserApp.bin") ||
   fail "the image differs from the one the Linux tool builds from the list: $report"
 echo "the image holds what the list names, version $version"
+
+# 检查镜像… from the window menu: on Windows the system menu (Alt+Space), on
+# Linux the menu a right click on the dialog's background opens (the label
+# "镜像路径："). It is the entry before the last, 关于; the picker opens on
+# the image path, so Enter chooses the image.
+focus "$window"
+if [ "$mode" = wine ]; then
+  xdotool key alt+space
+else
+  xdotool mousemove --window "$window" 30 35 click 3
+fi
+# The menu is a window of its own beside the dialog; the search also yields
+# the root window, which is none of the program's.
+root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+until [ "$(xdotool search --onlyvisible --name '' 2>/dev/null | grep -vx -e "$window" -e "$((root))" | wc -l)" -ge 1 ]; do
+  kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window menu showed"
+  sleep 0.1
+done
+xdotool key --delay 100 Up Up Return
+picker=
+until [ -n "$picker" ]; do
+  for shown in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    name=$(xdotool getwindowname "$shown" 2>/dev/null || true)
+    case $name in "$title"|Zandrel|'') ;; *) picker=$shown; break ;; esac
+  done
+  kill -0 "$app_pid" 2>/dev/null || fail "the application ended before the picker showed"
+  [ -n "$picker" ] || sleep 0.1
+done
+echo "found the picker $picker: $(xdotool getwindowname "$picker")"
+focus "$picker"
+xdotool key Return
+check=$(wait_window 检查镜像)
+echo "found the check window $check"
+focus "$check"
+if [ -n "$grab" ] && [ -n "$check_shot" ]; then
+  if [ "$mode" = wine ]; then taken=("$grab" "$check" "$check_shot"); else taken=("$grab" grab "$check" "$check_shot"); fi
+  if "${taken[@]}"; then echo "screenshot: $check_shot"; else echo "no screenshot taken"; fi
+fi
+xdotool key Escape
+while xdotool search --onlyvisible --name '^检查镜像$' >/dev/null 2>&1; do
+  kill -0 "$app_pid" 2>/dev/null || fail "the application ended while its check window was open"
+  sleep 0.1
+done
 
 focus "$window"
 xdotool key Escape
