@@ -14,22 +14,6 @@ namespace {
 using Items = std::vector<ListItem>;
 using Paths = std::vector<std::string>;
 
-struct DialogValues {
-    Items items;
-    std::string imagePath;
-    std::string version;
-    friend bool operator==(const DialogValues&, const DialogValues&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const DialogValues& values) {
-        out << "{" << values.imagePath << ", " << values.version << ", [";
-        for (const ListItem& item : values.items) out << item << " ";
-        return out << "]}";
-    }
-};
-
-DialogValues ValuesOf(MainDialogRun& run) {
-    return {ListItems(run.dialog()), run.EditText(IDC_EDIT_IMAGE_PATH), run.EditText(IDC_EDIT_VERSION)};
-}
-
 // Files and folders dropped from the file manager onto the main dialog, with
 // names in Chinese and with spaces; one item is in the list before each drop.
 class DropTest : public testing::Test {

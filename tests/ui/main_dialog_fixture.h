@@ -37,6 +37,19 @@ inline std::vector<ListItem> ListItems(const CZandrelDlg& dialog) {
     return items;
 }
 
+// The dialog's values that a release list or a drop replaces.
+struct DialogValues {
+    std::vector<ListItem> items;
+    std::string imagePath;
+    std::string version;
+    friend bool operator==(const DialogValues&, const DialogValues&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const DialogValues& values) {
+        out << "{" << values.imagePath << ", " << values.version << ", [";
+        for (const ListItem& item : values.items) out << item << " ";
+        return out << "]}";
+    }
+};
+
 inline constexpr std::int32_t kDirectory = static_cast<std::int32_t>(SourceKind::Directory);
 inline constexpr std::int32_t kFile = static_cast<std::int32_t>(SourceKind::File);
 
@@ -79,5 +92,9 @@ private:
     ScriptedModalServices& services_;
     CZandrelDlg dialog_;
 };
+
+inline DialogValues ValuesOf(MainDialogRun& run) {
+    return {ListItems(run.dialog()), run.EditText(IDC_EDIT_IMAGE_PATH), run.EditText(IDC_EDIT_VERSION)};
+}
 
 }  // namespace zandrel

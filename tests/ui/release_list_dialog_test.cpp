@@ -10,23 +10,6 @@ namespace zandrel {
 
 namespace {
 
-// The dialog's values as the release list "打开列表…" opened.
-struct DialogValues {
-    std::vector<ListItem> items;
-    std::string imagePath;
-    std::string version;
-    friend bool operator==(const DialogValues&, const DialogValues&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const DialogValues& values) {
-        out << "{" << values.imagePath << ", " << values.version << ", [";
-        for (const ListItem& item : values.items) out << item << " ";
-        return out << "]}";
-    }
-};
-
-DialogValues ValuesOf(MainDialogRun& run) {
-    return {ListItems(run.dialog()), run.EditText(IDC_EDIT_IMAGE_PATH), run.EditText(IDC_EDIT_VERSION)};
-}
-
 class ReleaseListDialogTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -45,6 +45,18 @@ QString QtPatterns(const std::string& patterns) {
     return result.join(u' ');
 }
 
+// Qt's own dialog with the caller's filters. A filter keeps its own name;
+// its patterns follow in parentheses, where Qt reads them, and stay hidden.
+void SetUpFileDialog(QFileDialog& dialog, const std::vector<FileFilter>& filters) {
+    QStringList names;
+    for (const FileFilter& filter : filters) {
+        names << QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter.name), QtPatterns(filter.patterns));
+    }
+    dialog.setNameFilters(names);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+}
+
 }  // namespace
 
 namespace backend {
@@ -137,15 +149,7 @@ std::optional<std::vector<std::string>> PickOpenFiles(Window owner, const std::v
     QFileDialog dialog(WidgetOf(owner));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(allowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    // The filter keeps its own name; its patterns follow in parentheses,
-    // where Qt reads them, and stay hidden.
-    QStringList names;
-    for (const FileFilter& filter : filters) {
-        names << QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter.name), QtPatterns(filter.patterns));
-    }
-    dialog.setNameFilters(names);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    SetUpFileDialog(dialog, filters);
     const QString initial = QFile::decodeName(QByteArray::fromStdString(fileName));
     if (!initial.isEmpty()) {
         const QFileInfo initialInfo(initial);
@@ -171,13 +175,7 @@ std::optional<std::string> PickSaveFile(Window owner, const std::vector<FileFilt
     QFileDialog dialog(WidgetOf(owner));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    QStringList names;
-    for (const FileFilter& filter : filters) {
-        names << QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter.name), QtPatterns(filter.patterns));
-    }
-    dialog.setNameFilters(names);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    SetUpFileDialog(dialog, filters);
     dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
     if (!fileName.empty()) dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(fileName)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
