@@ -22,23 +22,8 @@ check_shot=${shot:+${shot%.png}-check.png}
 title=镜像工具
 version=4.3.2.1
 
-work=$(mktemp -d)
-started=()
-cleanup() {
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# On standard error: a failure inside $(wait_window ...) must not vanish
-# into the variable.
-fail() {
-  {
-    echo "FAIL: $*"
-    echo "--- application output:"; cat "$work/app.log" 2>/dev/null || true
-  } >&2
-  exit 1
-}
+# shellcheck source=x_session.sh
+. "$(dirname "$0")/x_session.sh"
 
 # The sources, and the list that names them as each system holds paths.
 mkdir -p "$work/pkg/lib" "$work/固件"
@@ -55,65 +40,31 @@ printf 'zandrel-list 1\nimage %s\nversion %s\nfolder %s\nfile %s\n' \
   "$work/expected.bin" "$version" "$work/pkg" "$work/固件/数据 1.bin" > "$work/expected.zlist"
 "$linux_tool" create --list "$work/expected.zlist" -q >/dev/null || fail "the Linux tool refused the list"
 
-# -displayfd picks a free display and names it once the server takes clients.
-# Each wait below polls its condition for as long as the test's timeout
-# allows, and stops at once when the process it waits for has ended.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-started+=("$!")
-until grep -q . "$work/display" 2>/dev/null; do
-  kill -0 "${started[0]}" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-  sleep 0.1
-done
-display=:$(head -n1 "$work/display")
-
 if [ "$mode" = wine ]; then
-  WINEPREFIX=$prefix "$wine_run" cmd /c exit 0 || fail "no Wine prefix in $prefix"
-  # The loader and server wine-run.sh uses, which serve the prefix already.
-  wine64=/usr/lib/wine/wine64
-  [ -x "$wine64" ] || wine64=$(command -v wine64)
-  export WINELOADER=$wine64 WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-  if [ -x /usr/lib/wine/wineserver64 ]; then export WINESERVER=/usr/lib/wine/wineserver64; fi
-  # The desktop process of a run without a display serves every program
-  # until its server ends: wait for that.
-  "${WINESERVER:-wineserver}" -w
-  DISPLAY=$display "$wine64" "$app" "Z:${work//\//\\}\\发布.zlist" >"$work/app.log" 2>&1 &
+  wine_environment "$prefix" "$wine_run"
+  start_x_server
+  "$wine64" "$app" "Z:${work//\//\\}\\发布.zlist" >"$work/app.log" 2>&1 &
 else
+  start_x_server
   export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
   mkdir -m 700 "$XDG_RUNTIME_DIR"
-  DISPLAY=$display "$app" "$work/发布.zlist" >"$work/app.log" 2>&1 &
+  "$app" "$work/发布.zlist" >"$work/app.log" 2>&1 &
 fi
 app_pid=$!
 started+=("$app_pid")
-export DISPLAY=$display
-
-# Waits until a visible window of the given title shows and prints its id.
-wait_window() {
-  local found=
-  while true; do
-    found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    kill -0 "$app_pid" 2>/dev/null || fail "the application ended while waiting for window $1"
-    sleep 0.1
-  done
-}
-# Gives a window the keyboard and waits until the server says it has it.
-focus() {
-  until xdotool windowfocus --sync "$1" 2>/dev/null && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
-    kill -0 "$app_pid" 2>/dev/null || fail "the application ended while waiting for the focus of $1"
-    sleep 0.1
-  done
-}
 
 window=$(wait_window "$title")
 echo "found window $window titled $title"
 focus "$window"
 
-if [ -n "$grab" ] && [ -n "$shot" ]; then
-  # The picture shows the list's items in the dialog; it is for people to
-  # look at, and failing to take it fails nothing.
-  if [ "$mode" = wine ]; then taken=("$grab" "$window" "$shot"); else taken=("$grab" grab "$window" "$shot"); fi
-  if "${taken[@]}"; then echo "screenshot: $shot"; else echo "no screenshot taken"; fi
-fi
+# Pictures are for people to look at; failing to take one fails nothing.
+picture() {  # picture WINDOW FILE
+  [ -n "$grab" ] && [ -n "$2" ] || return 0
+  if [ "$mode" = wine ]; then taken=("$grab" "$1" "$2"); else taken=("$grab" grab "$1" "$2"); fi
+  if "${taken[@]}"; then echo "screenshot: $2"; else echo "no screenshot taken"; fi
+}
+# The list's items in the dialog.
+picture "$window" "$shot"
 
 # From the first tab stop, 添加文件, past 删除 and the list to 生成镜像.
 xdotool key --delay 50 Tab Tab Tab space
@@ -165,10 +116,7 @@ xdotool key Return
 check=$(wait_window 检查镜像)
 echo "found the check window $check"
 focus "$check"
-if [ -n "$grab" ] && [ -n "$check_shot" ]; then
-  if [ "$mode" = wine ]; then taken=("$grab" "$check" "$check_shot"); else taken=("$grab" grab "$check" "$check_shot"); fi
-  if "${taken[@]}"; then echo "screenshot: $check_shot"; else echo "no screenshot taken"; fi
-fi
+picture "$check" "$check_shot"
 xdotool key Escape
 while xdotool search --onlyvisible --name '^检查镜像$' >/dev/null 2>&1; do
   kill -0 "$app_pid" 2>/dev/null || fail "the application ended while its check window was open"

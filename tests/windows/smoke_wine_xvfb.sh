@@ -14,70 +14,14 @@ wine_run=$1 app=$2 prefix=$3 linux_tool=${4:-} grab=${5:-} shot=${6:-}
 title=镜像工具
 version=1.2.3.4
 
-work=$(mktemp -d)
-started=()
-cleanup() {
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# On standard error: a failure inside $(wait_window ...) must not vanish
-# into the variable.
-fail() {
-  {
-    echo "FAIL: $*"
-    echo "--- application output:"; cat "$work/app.log" 2>/dev/null || true
-  } >&2
-  exit 1
-}
+# shellcheck source=../smoke/x_session.sh
+. "$(dirname "$0")/../smoke/x_session.sh"
 
-WINEPREFIX=$prefix "$wine_run" cmd /c exit 0 || fail "no Wine prefix in $prefix"
-
-# Each wait below polls its condition for as long as the test's timeout
-# allows, and stops at once when the process it waits for has ended.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-started+=("$xvfb_pid")
-until grep -q . "$work/display" 2>/dev/null; do
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-  sleep 0.1
-done
-
-# The loader and server wine-run.sh uses, which serve the prefix already.
-wine64=/usr/lib/wine/wine64
-[ -x "$wine64" ] || wine64=$(command -v wine64)
-export WINELOADER=$wine64 WINEPREFIX=$prefix WINEDEBUG=${ZANDREL_SMOKE_WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-if [ -x /usr/lib/wine/wineserver64 ]; then
-  export WINESERVER=/usr/lib/wine/wineserver64
-fi
-
-# The desktop process of a run without a display serves every program
-# until its server ends: wait for that.
-"${WINESERVER:-wineserver}" -w
-DISPLAY=:$(head -n1 "$work/display") "$wine64" "$app" >"$work/app.log" 2>&1 &
+wine_environment "$prefix" "$wine_run"
+start_x_server
+"$wine64" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 started+=("$app_pid")
-export DISPLAY=:$(head -n1 "$work/display")
-
-# Waits until a visible window of the given title shows and prints its id.
-wait_window() {
-  local found=
-  while true; do
-    found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    kill -0 "$app_pid" 2>/dev/null || fail "the application ended while waiting for window $1"
-    sleep 0.1
-  done
-}
-
-# Gives a window the keyboard and waits until the server says it has it.
-focus() {
-  until xdotool windowfocus --sync "$1" 2>/dev/null && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
-    kill -0 "$app_pid" 2>/dev/null || fail "the application ended while waiting for the focus of $1"
-    sleep 0.1
-  done
-}
 
 window=$(wait_window "$title")
 echo "found window $window titled $title"
