@@ -177,6 +177,9 @@ void ListBoxClear(Window list);
 bool ListBoxSetOwnedData(Window list, int index, std::shared_ptr<void> data);
 // The address kept with the item; null for none or a bad index.
 void* ListBoxData(Window list, int index);
+// Lets a list with WS_HSCROLL scroll to the end of its widest item, measured
+// with the list's font; that width in pixels, 0 for an empty list.
+int ListBoxFitHorizontalExtent(Window list);
 
 // ---- Painting ----
 

@@ -50,4 +50,9 @@ void CListBox::ResetContent() {
     }
 }
 
+int CListBox::FitHorizontalExtent() {
+    const HWND list = GetSafeHwnd();
+    return list != nullptr ? backend::ListBoxFitHorizontalExtent(list) : 0;
+}
+
 }  // namespace zandrel

@@ -35,6 +35,9 @@ public:
     int DeleteString(int index);
     void ResetContent();
 
+    // Scrolls as far as the widest item reaches, with WS_HSCROLL; its width in pixels.
+    int FitHorizontalExtent();
+
 private:
     int SetOwnedItemData(int index, std::shared_ptr<void> data);
 };

@@ -136,6 +136,7 @@ private:
 
         std::uint8_t expectedMagic[4];
         StoreLittleEndian32(expectedMagic, kImageMagic);
+        std::memcpy(report_.magic, header + kMagicOffset, sizeof report_.magic);
         CheckBytes(kCheckMagic, header + kMagicOffset, expectedMagic);
 
         report_.marker = header[kMarkerOffset];
@@ -174,7 +175,8 @@ private:
         std::uint8_t copy[kImageHeaderSize];
         std::memcpy(copy, header, kImageHeaderSize);
         StoreBigEndian32(copy + kHeaderCrcOffset, 0);
-        CheckCrc(kCheckHeaderCrc, report_.headerCrc, Crc32(copy, kImageHeaderSize), "");
+        report_.computedHeaderCrc = Crc32(copy, kImageHeaderSize);
+        CheckCrc(kCheckHeaderCrc, report_.headerCrc, report_.computedHeaderCrc, "");
     }
 
     void CheckReserved(const std::uint8_t* header) {
@@ -187,6 +189,9 @@ private:
                 }
             }
         }
+        report_.reservedNonZero = static_cast<std::uint32_t>(nonZero);
+        report_.reservedFirstOffset = nonZero == 0 ? 0 : static_cast<std::uint32_t>(first);
+        report_.reservedFirstValue = nonZero == 0 ? 0 : header[first];
         Add(kCheckReserved, nonZero == 0,
             nonZero == 0 ? "all zero"
                          : std::to_string(nonZero) + " not zero, the first at offset " + std::to_string(first) +
@@ -197,12 +202,15 @@ private:
         const std::size_t length = available_;
         std::uint8_t expectedTrailer[4];
         StoreLittleEndian32(expectedTrailer, kImageMagic);
+        std::memcpy(report_.trailer, data_ + length - kImageTrailerSize, sizeof report_.trailer);
         CheckBytes(kCheckTrailer, data_ + length - kImageTrailerSize, expectedTrailer);
 
         // What the data CRC covers is what follows the header, whatever the
         // header's lengths say; a disagreement shows in the length checks.
         const std::size_t dataLength = length - kImageHeaderSize;
         const std::uint32_t computed = Crc32(data_ + kImageHeaderSize, static_cast<std::uint32_t>(dataLength));
+        report_.computedDataCrc = computed;
+        report_.dataCrcBytes = dataLength;
         CheckCrc(kCheckDataCrc, report_.dataCrc, computed,
                  " over the " + std::to_string(dataLength) + " bytes from offset " + std::to_string(kImageHeaderSize));
 

@@ -64,6 +64,18 @@ struct ImageReport {
     std::uint32_t dataLength = 0;
     std::int32_t version[kVersionCount] = {};
 
+    // What the checks found, for a caller that words its own details.
+    // Header facts are meaningful when headerPresent, the rest when
+    // payloadListed (the trailer and the data were read).
+    std::uint8_t magic[4] = {};
+    std::uint32_t reservedNonZero = 0;       // reserved bytes that are not zero
+    std::uint32_t reservedFirstOffset = 0;   // the first of them, when any
+    std::uint8_t reservedFirstValue = 0;
+    std::uint32_t computedHeaderCrc = 0;
+    std::uint8_t trailer[4] = {};
+    std::uint32_t computedDataCrc = 0;
+    std::uint64_t dataCrcBytes = 0;  // what the data CRC covers, from offset kImageHeaderSize
+
     std::vector<ImageCheck> checks;
 
     // The archive between header and trailer; filled when payloadListed.

@@ -19,7 +19,7 @@ DialogTemplate CheckImageTemplate() {
          ControlClass::ListBox,
          "",
          {7, 7, 386, 190},
-         LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL | WS_TABSTOP},
+         LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP},
         {IDOK, "IDOK", ControlClass::Button, "关闭", {343, 205, 50, 14}, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
     };
     return dialog;

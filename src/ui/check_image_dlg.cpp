@@ -18,6 +18,7 @@ bool CCheckImageDlg::OnInitDialog() {
         // Inserting at the count appends, whatever the list's sort style.
         m_lines.InsertString(m_lines.GetCount(), line);
     }
+    m_lines.FitHorizontalExtent();
     return true;
 }
 

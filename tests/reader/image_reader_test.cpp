@@ -158,6 +158,35 @@ TEST(ImageReaderTest, CrcFailuresGiveStoredAndComputedValue) {
     EXPECT_THAT(report.Find(kCheckDataCrc)->detail, HasSubstr(expected));
 }
 
+// The facts behind the header and data checks are in the report as values,
+// for a caller that words its own details.
+TEST(ImageReaderTest, FoundBytesAndComputedCrcsAreTypedFields) {
+    const std::string good = GoodImage();
+    const ImageReport sound = InspectBytes(good);
+    EXPECT_EQ(sound.computedHeaderCrc, sound.headerCrc);
+    EXPECT_EQ(sound.computedDataCrc, sound.dataCrc);
+    EXPECT_EQ(sound.dataCrcBytes, good.size() - kImageHeaderSize);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sound.magic), 4), good.substr(kMagicOffset, 4));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sound.trailer), 4), good.substr(good.size() - 4));
+    EXPECT_EQ(sound.reservedNonZero, 0u);
+
+    std::string image = good;
+    const std::uint32_t dataCrc = LoadBigEndian32(At(image, kDataCrcOffset));
+    StoreBigEndian32(At(image, kHeaderCrcOffset), 0x01020304);
+    StoreBigEndian32(At(image, kDataCrcOffset), 0x0A0B0C0D);
+    image[kMagicOffset] = 0x41;
+    image[30] = 0x7F;
+    image[kImageHeaderSize - 1] = 0x01;
+    const ImageReport damaged = InspectBytes(image);
+    EXPECT_EQ(damaged.headerCrc, 0x01020304u);
+    EXPECT_NE(damaged.computedHeaderCrc, damaged.headerCrc);
+    EXPECT_EQ(damaged.computedDataCrc, dataCrc);
+    EXPECT_EQ(damaged.magic[0], 0x41);
+    EXPECT_EQ(damaged.reservedNonZero, 2u);
+    EXPECT_EQ(damaged.reservedFirstOffset, 30u);
+    EXPECT_EQ(damaged.reservedFirstValue, 0x7F);
+}
+
 struct PayloadCase {
     const char* what;
     std::string payload;

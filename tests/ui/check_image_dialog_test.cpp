@@ -188,10 +188,11 @@ TEST_F(CheckImageDialogTest, DamagedImageShowsTheFailedChecks) {
         ASSERT_EQ(services.dialogsRun.size(), std::size_t{2});
         const std::vector<std::string> verdicts = Starting(lines, "结论：");
         ASSERT_EQ(verdicts.size(), std::size_t{1});
-        EXPECT_EQ(verdicts[0].rfind("结论：镜像有误，未通过：", 0), std::size_t{0});
+        // The outcome counts what did not pass; the lines of the checks name it.
+        const std::size_t unpassed = Starting(lines, "  失败  ").size() + Starting(lines, "  未检查  ").size();
+        EXPECT_EQ(verdicts[0], "结论：镜像有误，" + std::to_string(unpassed) + " 项检查未通过");
         for (const std::string& name : c.failed) {
             EXPECT_EQ(Starting(lines, "  失败  " + name + "：").size(), std::size_t{1}) << name;
-            EXPECT_NE(verdicts[0].find(name), std::string::npos) << name;
         }
         EXPECT_EQ(ReadBytes(path), c.bytes);
     }
@@ -286,6 +287,7 @@ TEST(CheckImageTemplateTest, FixedFrameWithTheListAndClose) {
     EXPECT_EQ(check.controls[0].id, IDC_LIST_CHECK);
     EXPECT_EQ(check.controls[0].controlClass, ControlClass::ListBox);
     EXPECT_EQ(check.controls[0].style & WS_VSCROLL, DWORD{WS_VSCROLL});
+    EXPECT_EQ(check.controls[0].style & WS_HSCROLL, DWORD{WS_HSCROLL});  // long lines scroll, never cut off
     EXPECT_EQ(check.controls[1].id, IDOK);
     EXPECT_EQ(check.controls[1].text, "关闭");
 }

@@ -1,5 +1,8 @@
 // List boxes over QListWidget, with the original platform's index semantics.
+#include <QFontMetrics>
 #include <QListWidget>
+
+#include <algorithm>
 
 #include "dialog_layer/backend.h"
 #include "dialog_layer/qt/qt_widgets.h"
@@ -111,6 +114,22 @@ void ListBoxClear(Window window) {
     if (QListWidget* list = ListOf(window)) {
         list->clear();
     }
+}
+
+int ListBoxFitHorizontalExtent(Window window) {
+    QListWidget* list = ListOf(window);
+    if (list == nullptr) {
+        return 0;
+    }
+    // The whole line, scrolled to, in place of an elided one.
+    list->setTextElideMode(Qt::ElideNone);
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        widest = std::max(widest, metrics.horizontalAdvance(list->item(i)->text()));
+    }
+    list->doItemsLayout();
+    return widest;
 }
 
 }  // namespace backend

@@ -1,4 +1,5 @@
 // Windows, controls, menus and painting, over the system's calls.
+#include <algorithm>
 #include <memory>
 
 #include "base/windows_text.h"
@@ -191,6 +192,32 @@ void* ListBoxData(Window list, int index) {
         return nullptr;
     }
     return reinterpret_cast<std::shared_ptr<void>*>(data)->get();
+}
+
+int ListBoxFitHorizontalExtent(Window list) {
+    const HDC dc = GetDC(list);
+    if (dc == nullptr) {
+        return 0;
+    }
+    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0));
+    const HGDIOBJ before = font != nullptr ? SelectObject(dc, font) : nullptr;
+    int widest = 0;
+    const int count = ListBoxCount(list);
+    for (int i = 0; i < count; ++i) {
+        std::string text;
+        if (ListBoxText(list, i, text) < 0) continue;
+        const std::wstring wide = WideFromUtf8(text);
+        SIZE size{};
+        if (GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size) != FALSE) {
+            widest = std::max(widest, static_cast<int>(size.cx));
+        }
+    }
+    if (before != nullptr) SelectObject(dc, before);
+    ReleaseDC(list, dc);
+    // The list box draws its items from a small left margin.
+    const int extent = widest > 0 ? widest + 2 * GetSystemMetrics(SM_CXEDGE) : 0;
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
+    return extent;
 }
 
 // The system's paint of one window, BeginPaint to EndPaint.

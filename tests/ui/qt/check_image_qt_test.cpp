@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,8 @@ QDialog& DialogOf(HWND window) {
 
 std::string SoundImage(const TempFolder& temp) {
     GenerateRequest request;
-    request.imagePath = temp.Path("UserApp.bin");
+    // A folder name long enough that the image's line is wider than the window.
+    request.imagePath = temp.MakeFolder("发布/" + std::string(120, 'v')) + "/UserApp.bin";
     request.versionText = "1.0.0.1";
     request.versionNumbers = {1, 0, 0, 1};
     request.entries = {{temp.WriteFile("src/配置.cfg", "config=1\n"), "配置.cfg", SourceKind::File},
@@ -50,6 +53,17 @@ void LookAtCheckWindow(const std::string& image, const char* picture) {
         ASSERT_NE(list, nullptr);
         EXPECT_GT(list->count(), 20);
         EXPECT_NE(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        // Whole lines, never elided: the list scrolls sideways to the end of the widest.
+        EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+        }
+        QApplication::processEvents();
+        EXPECT_GT(widest, list->viewport()->width());
+        EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+        EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), widest);
         for (int i = 0; i < list->count(); ++i) {
             EXPECT_FALSE(list->item(i)->flags().testFlag(Qt::ItemIsEditable)) << i;  // to read, not to edit
         }
@@ -59,7 +73,14 @@ void LookAtCheckWindow(const std::string& image, const char* picture) {
         test_backend::PressKey(handle, VK_ESCAPE);
     });
     MainDialogRun run(services);
-    run.Run([&](CZandrelDlg& dialog, HWND) { EXPECT_TRUE(dialog.CheckImage(image)); });
+    run.Run([&](CZandrelDlg& dialog, HWND handle) {
+        EXPECT_TRUE(dialog.CheckImage(image));
+        // The main dialog's list keeps its own: no sideways scrolling, long names elided.
+        auto* sources = qobject_cast<QListWidget*>(WidgetOf(backend::DialogItem(handle, IDC_LIST_SOURCES)));
+        ASSERT_NE(sources, nullptr);
+        EXPECT_EQ(sources->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(sources->textElideMode(), Qt::ElideRight);
+    });
     EXPECT_EQ(services.dialogsRun.size(), std::size_t{2});
 }
 
@@ -72,7 +93,7 @@ TEST(CheckImageRenderTest, DamagedImage) {
     TempFolder temp;
     std::string bytes = ReadBytes(SoundImage(temp));
     bytes[300] = static_cast<char>(bytes[300] ^ 0x01);  // a payload byte: the data CRC fails
-    LookAtCheckWindow(temp.WriteFile("damaged.bin", bytes), "check_image_damaged.png");
+    LookAtCheckWindow(temp.WriteFile("发布/" + std::string(120, 'v') + "/damaged.bin", bytes), "check_image_damaged.png");
 }
 
 // The window menu as the right click pops it up: the release list's

@@ -1,6 +1,8 @@
 // What the Win32 backend builds for the check window and the window menu
 // that opens it, as the system itself reports them, and their pictures.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "dialog_layer/window_styles.h"
 #include "generate/generate_image.h"
@@ -15,7 +17,8 @@ namespace {
 
 std::string SoundImage(const TempFolder& temp) {
     GenerateRequest request;
-    request.imagePath = temp.Path("UserApp.bin");
+    // A folder name long enough that the image's line is wider than the window.
+    request.imagePath = temp.MakeFolder("发布/" + std::string(120, 'v')) + "/UserApp.bin";
     request.versionText = "1.0.0.1";
     request.versionNumbers = {1, 0, 0, 1};
     request.entries = {{temp.WriteFile("src/配置.cfg", "config=1\n"), "配置.cfg", SourceKind::File},
@@ -39,6 +42,13 @@ void LookAtCheckWindow(const std::string& image, const std::string& picture) {
         const HWND list = native_probe::Item(window, IDC_LIST_CHECK);
         EXPECT_EQ(native_probe::ClassName(list), "ListBox");
         EXPECT_EQ(native_probe::Style(list) & WS_VSCROLL, WS_VSCROLL);
+        // The list scrolls sideways to the end of its widest line, which is wider than the list.
+        EXPECT_EQ(native_probe::Style(list) & WS_HSCROLL, WS_HSCROLL);
+        const std::vector<int> widths = native_probe::ListItemWidths(list);
+        ASSERT_FALSE(widths.empty());
+        const int widest = *std::max_element(widths.begin(), widths.end());
+        EXPECT_GT(widest, native_probe::ClientRect(list).right);
+        EXPECT_GE(native_probe::ListHorizontalExtent(list), widest);
         EXPECT_EQ(native_probe::DefaultButton(window), IDOK);
         EXPECT_EQ(native_probe::ItemText(window, IDOK), "关闭");
         EXPECT_TRUE(native_probe::SavePaintedWindow(window, std::string(ZANDREL_RENDER_DIR "/") + picture));
@@ -49,6 +59,10 @@ void LookAtCheckWindow(const std::string& image, const std::string& picture) {
     run.Run([&](CZandrelDlg& dialog, HWND window) {
         mainWindow = window;
         EXPECT_TRUE(dialog.CheckImage(image));
+        // The main dialog's list keeps its own: no sideways scrolling.
+        const HWND sources = native_probe::Item(window, IDC_LIST_SOURCES);
+        EXPECT_EQ(native_probe::Style(sources) & WS_HSCROLL, 0u);
+        EXPECT_EQ(native_probe::ListHorizontalExtent(sources), 0);
     });
     ASSERT_EQ(services.dialogsRun.size(), std::size_t{2});
     EXPECT_EQ(services.dialogsRun[1].owner, mainWindow);
@@ -63,7 +77,7 @@ TEST(CheckImageWin32Test, DamagedImage) {
     TempFolder temp;
     std::string bytes = ReadBytes(SoundImage(temp));
     bytes[300] = static_cast<char>(bytes[300] ^ 0x01);  // a payload byte: the data CRC fails
-    LookAtCheckWindow(temp.WriteFile("damaged.bin", bytes), "check_image_damaged_win32.png");
+    LookAtCheckWindow(temp.WriteFile("发布/" + std::string(120, 'v') + "/damaged.bin", bytes), "check_image_damaged_win32.png");
 }
 
 // The system's window menu, popped up as Alt+Space pops it up.

@@ -436,6 +436,27 @@ FixedVersion VersionNumbers() {
     return version;
 }
 
+int ListHorizontalExtent(Window list) {
+    return static_cast<int>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0));
+}
+
+std::vector<int> ListItemWidths(Window list) {
+    std::vector<int> widths;
+    const HDC dc = GetDC(list);
+    const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+        const auto length = SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(length), &size);
+        widths.push_back(static_cast<int>(size.cx));
+    }
+    SelectObject(dc, before);
+    ReleaseDC(list, dc);
+    return widths;
+}
+
 }  // namespace native_probe
 
 }  // namespace zandrel

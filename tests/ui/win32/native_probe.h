@@ -110,6 +110,11 @@ struct FixedVersion {
 };
 FixedVersion VersionNumbers();
 
+// LB_GETHORIZONTALEXTENT: how far a list box scrolls sideways, in pixels.
+int ListHorizontalExtent(Window list);
+// The width of each item of a list box drawn with the list's own font, in pixels.
+std::vector<int> ListItemWidths(Window list);
+
 }  // namespace native_probe
 
 }  // namespace zandrel
