@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -33,6 +34,14 @@ QStringList LabelTexts(QFileDialog& dialog) {
     QStringList texts;
     for (const QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
     return texts;
+}
+
+// Types `path` into the file name box, as the operator does. selectFile
+// would not do: it leaves the box alone once the box has the focus.
+void TypeFileName(QFileDialog& dialog, const std::string& path) {
+    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(box, nullptr);
+    box->setText(QString::fromStdString(path));
 }
 
 TEST(PickersQtTest, FileDialogAndFolderPickerSpeakChinese) {
@@ -82,7 +91,7 @@ TEST(PickersQtTest, SaveDialogAddsTheExtension) {
                             [&](QFileDialog& dialog) {
                                 EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
                                 buttons = ButtonTexts(dialog);
-                                dialog.selectFile(QString::fromStdString(typed));
+                                TypeFileName(dialog, typed);
                                 static_cast<QDialog&>(dialog).accept();  // QFileDialog::accept, as OK
                             });
     EXPECT_EQ(chosen, typed + ".zlist");
@@ -108,7 +117,7 @@ TEST(PickersQtTest, SaveDialogAsksBeforeReplacingAFile) {
     WhileShown<QFileDialog>([&] { chosen = BackendModalServices().PickSaveFile(nullptr, request); },
                             [&](QFileDialog& dialog) {
                                 for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
-                                    dialog.selectFile(QString::fromStdString(path));
+                                    TypeFileName(dialog, path);
                                     WhileShown<QMessageBox>([&] { static_cast<QDialog&>(dialog).accept(); },
                                                             [&](QMessageBox& box) {
                                                                 questions << box.text();
