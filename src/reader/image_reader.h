@@ -68,8 +68,8 @@ struct ImageReport {
     // Header facts are meaningful when headerPresent, the rest when
     // payloadListed (the trailer and the data were read).
     std::uint8_t magic[4] = {};
-    std::uint32_t reservedNonZero = 0;       // reserved bytes that are not zero
-    std::uint32_t reservedFirstOffset = 0;   // the first of them, when any
+    std::uint32_t reservedNonZero = 0;      // reserved bytes that are not zero
+    std::uint32_t reservedFirstOffset = 0;  // the first of them, when any
     std::uint8_t reservedFirstValue = 0;
     std::uint32_t computedHeaderCrc = 0;
     std::uint8_t trailer[4] = {};

@@ -100,7 +100,8 @@ std::string NotRegularNames(const ImageReport& report) {
 std::string OddModeNames(const ImageReport& report) {
     NameList names;
     for (const PayloadEntryInfo& entry : report.payload.entries) {
-        if (entry.permissions != 0644) names.Add("\"" + EscapeForTerminal(entry.name) + "\" " + Octal(entry.permissions));
+        if (entry.permissions != 0644)
+            names.Add("\"" + EscapeForTerminal(entry.name) + "\" " + Octal(entry.permissions));
     }
     return names.Text();
 }
@@ -186,7 +187,8 @@ const DetailRow kDetails[] = {
     {kCheckLength,
      [](const ImageReport& r, CheckVerdict v) {
          if (v == CheckVerdict::Passed) return Bytes(r.fileLength);
-         if (r.fileLength < kImageOverhead) return Bytes(r.fileLength) + "，短于头部加尾标（" + Bytes(kImageOverhead) + "）";
+         if (r.fileLength < kImageOverhead)
+             return Bytes(r.fileLength) + "，短于头部加尾标（" + Bytes(kImageOverhead) + "）";
          return Bytes(r.fileLength) + "，超过镜像的最大长度（" + Bytes(kMaxImageLength) + "）";
      }},
     {kCheckMagic, [](const ImageReport& r, CheckVerdict v) { return MagicText(r.magic, v); }},
@@ -210,8 +212,8 @@ const DetailRow kDetails[] = {
     {kCheckDataLength,
      [](const ImageReport& r, CheckVerdict v) {
          if (v == CheckVerdict::Passed) return Bytes(r.dataLength);
-         return "头部写 " + Bytes(r.dataLength) + "，应为 " + Bytes(std::uint64_t{r.payloadLength} + kImageTrailerSize) +
-                "（载荷长度 + 4）";
+         return "头部写 " + Bytes(r.dataLength) + "，应为 " +
+                Bytes(std::uint64_t{r.payloadLength} + kImageTrailerSize) + "（载荷长度 + 4）";
      }},
     {kCheckTrailer, [](const ImageReport& r, CheckVerdict v) { return MagicText(r.trailer, v); }},
     {kCheckHeaderCrc,

@@ -119,7 +119,8 @@ TEST(CheckReportLinesTest, EveryCheckAndVerdictHasAChineseDetail) {
              " 字节"},
 
         // Too short or too long for an image: the checks that need more are not made.
-        {"header only", sound.substr(0, 100), kCheckLength, CheckVerdict::Failed, "100 字节，短于头部加尾标（192 字节）"},
+        {"header only", sound.substr(0, 100), kCheckLength, CheckVerdict::Failed,
+         "100 字节，短于头部加尾标（192 字节）"},
         {"header only", sound.substr(0, 100), kCheckMagic, CheckVerdict::NotChecked, "文件比头部短"},
         {"header only", sound.substr(0, 100), kCheckMarker, CheckVerdict::NotChecked, "文件比头部短"},
         {"header only", sound.substr(0, 100), kCheckReserved, CheckVerdict::NotChecked, "文件比头部短"},
@@ -147,8 +148,7 @@ TEST(CheckReportLinesTest, EveryCheckAndVerdictHasAChineseDetail) {
          "gzip 流损坏或不完整"},
         {"gzip stream cut", Sealed(payload.substr(0, payload.size() - 6)), kCheckTrailingBytes,
          CheckVerdict::NotChecked, "gzip 流未读到结尾"},
-        {"unpacks too far", sound, kCheckGzipTrailer, CheckVerdict::NotChecked, "gzip 流解压后超过上限", false,
-         tight},
+        {"unpacks too far", sound, kCheckGzipTrailer, CheckVerdict::NotChecked, "gzip 流解压后超过上限", false, tight},
         {"unpacks too far", sound, kCheckEntries, CheckVerdict::Failed, "条目未能读完", false, tight},
         {"unpacks too far", sound, kCheckArchiveEnd, CheckVerdict::NotChecked, "gzip 流解压后超过上限", false, tight},
         {"bytes after the gzip stream", Sealed(payload + "zz"), kCheckTrailingBytes, CheckVerdict::Failed,
@@ -163,7 +163,8 @@ TEST(CheckReportLinesTest, EveryCheckAndVerdictHasAChineseDetail) {
         {"no archive", Sealed(Gzipped("no tar here")), kCheckVersionNumbers, CheckVerdict::NotChecked,
          "没有完整的 ./user_ver 可比较"},
         {"version second",
-         Sealed(MakeArchive({{"b\x1b", "x"}, {"./user_ver", "1.2.3.4"}}, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP)),
+         Sealed(
+             MakeArchive({{"b\x1b", "x"}, {"./user_ver", "1.2.3.4"}}, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP)),
          kCheckVersionEntry, CheckVerdict::Failed, "第一个条目不是普通文件 ./user_ver：\"b\\x1B\""},
         {"version second",
          Sealed(MakeArchive({{"b", "x"}, {"./user_ver", "1.2.3.4"}}, ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP)),
@@ -171,8 +172,10 @@ TEST(CheckReportLinesTest, EveryCheckAndVerdictHasAChineseDetail) {
         {"a folder entry", Sealed(MakePayload("1.2.3.4", {{"dir", "", 0040000}})), kCheckEntryTypes,
          CheckVerdict::Failed, "有条目不是普通文件：\"dir/\""},
         {"odd modes",
-         Sealed(MakePayload("1.2.3.4", {{"a", "x", 0100000, 0755}, {"b", "x", 0100000, 0600},
-                                        {"c", "x", 0100000, 0600}, {"d", "x", 0100000, 0600}})),
+         Sealed(MakePayload("1.2.3.4", {{"a", "x", 0100000, 0755},
+                                        {"b", "x", 0100000, 0600},
+                                        {"c", "x", 0100000, 0600},
+                                        {"d", "x", 0100000, 0600}})),
          kCheckEntryModes, CheckVerdict::Failed, "有条目的权限不是 0644：\"a\" 0755、\"b\" 0600、\"c\" 0600 等 4 个"},
         {"names that leave the folder", Sealed(MakePayload("1.2.3.4", {{"../b", "z"}, {"", "x"}})), kCheckEntryNames,
          CheckVerdict::Failed, "有名称会解包到文件夹之外或不指向文件：\"../b\"、条目 3"},
@@ -206,11 +209,11 @@ TEST(CheckReportLinesTest, EveryCheckAndVerdictHasAChineseDetail) {
 
     // Every check under every verdict the reader gives it.
     const std::vector<std::string_view> all = {
-        kCheckLength,     kCheckMagic,      kCheckMarker,       kCheckReserved,      kCheckPayloadLength,
-        kCheckDataLength, kCheckTrailer,    kCheckHeaderCrc,    kCheckDataCrc,       kCheckCompression,
-        kCheckGzipTrailer, kCheckTrailingBytes, kCheckFormat,   kCheckVersionEntry,  kCheckEntryTypes,
-        kCheckEntryModes, kCheckEntryNames, kCheckUniqueNames,  kCheckVersionKept,   kCheckEntries,
-        kCheckArchiveEnd, kCheckVersionNumbers};
+        kCheckLength,      kCheckMagic,         kCheckMarker,      kCheckReserved,     kCheckPayloadLength,
+        kCheckDataLength,  kCheckTrailer,       kCheckHeaderCrc,   kCheckDataCrc,      kCheckCompression,
+        kCheckGzipTrailer, kCheckTrailingBytes, kCheckFormat,      kCheckVersionEntry, kCheckEntryTypes,
+        kCheckEntryModes,  kCheckEntryNames,    kCheckUniqueNames, kCheckVersionKept,  kCheckEntries,
+        kCheckArchiveEnd,  kCheckVersionNumbers};
     ASSERT_EQ(all.size(), InspectBytes(sound).checks.size());
     for (std::string_view name : all) {
         SCOPED_TRACE(std::string(name));

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
-#include <QScrollBar>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -93,7 +93,8 @@ TEST(CheckImageRenderTest, DamagedImage) {
     TempFolder temp;
     std::string bytes = ReadBytes(SoundImage(temp));
     bytes[300] = static_cast<char>(bytes[300] ^ 0x01);  // a payload byte: the data CRC fails
-    LookAtCheckWindow(temp.WriteFile("发布/" + std::string(120, 'v') + "/damaged.bin", bytes), "check_image_damaged.png");
+    LookAtCheckWindow(temp.WriteFile("发布/" + std::string(120, 'v') + "/damaged.bin", bytes),
+                      "check_image_damaged.png");
 }
 
 // The window menu as the right click pops it up: the release list's

@@ -77,7 +77,8 @@ TEST(CheckImageWin32Test, DamagedImage) {
     TempFolder temp;
     std::string bytes = ReadBytes(SoundImage(temp));
     bytes[300] = static_cast<char>(bytes[300] ^ 0x01);  // a payload byte: the data CRC fails
-    LookAtCheckWindow(temp.WriteFile("发布/" + std::string(120, 'v') + "/damaged.bin", bytes), "check_image_damaged_win32.png");
+    LookAtCheckWindow(temp.WriteFile("发布/" + std::string(120, 'v') + "/damaged.bin", bytes),
+                      "check_image_damaged_win32.png");
 }
 
 // The system's window menu, popped up as Alt+Space pops it up.
