@@ -31,7 +31,6 @@ std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
 }
 
 // The payload writer gives every entry these permission bits and no others.
-constexpr std::uint32_t kEntryPermissions = 0644;
 // The two zero blocks that end a tar archive.
 constexpr std::uint64_t kEndBlocks = 2 * 512;
 // Entries named in a check's detail; the rest are only counted.
@@ -60,18 +59,6 @@ private:
     std::size_t count_ = 0;
     std::string shown_;
 };
-
-// True when a "/"-separated component of `name` is "..".
-bool HasParentComponent(std::string_view name) {
-    for (std::size_t start = 0; start <= name.size();) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        if (name.substr(start, end - start) == "..") {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
 
 struct ReservedRange {
     std::size_t offset;
@@ -326,14 +313,21 @@ private:
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::string& name = entries[i].name;
             const std::string shown = "\"" + name + "\"";
-            if (name.empty()) {
-                empty.Add("entry " + std::to_string(i + 1));
-            } else if (HasParentComponent(name)) {
-                parent.Add(shown);
-            } else if (UnpackedPath(name).empty()) {
-                folder.Add(shown);  // ".", "./", "/": the folder itself
-            } else if (name.front() == '/') {
-                absolute.Add(shown);
+            switch (FaultOfEntryName(name)) {
+                case EntryNameFault::None:
+                    break;
+                case EntryNameFault::Empty:
+                    empty.Add("entry " + std::to_string(i + 1));
+                    break;
+                case EntryNameFault::ParentComponent:
+                    parent.Add(shown);
+                    break;
+                case EntryNameFault::FolderItself:
+                    folder.Add(shown);  // ".", "./", "/": the folder itself
+                    break;
+                case EntryNameFault::Absolute:
+                    absolute.Add(shown);
+                    break;
             }
         }
         // The payload writer never makes any of these.
@@ -484,7 +478,27 @@ Status ReadFully(FileHandle& file, std::uint8_t* buffer, std::size_t count, std:
     return Status::Ok();
 }
 
+// True when a "/"-separated component of `name` is "..".
+bool HasParentComponent(std::string_view name) {
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        if (name.substr(start, end - start) == "..") {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
+
+EntryNameFault FaultOfEntryName(std::string_view name) {
+    if (name.empty()) return EntryNameFault::Empty;
+    if (HasParentComponent(name)) return EntryNameFault::ParentComponent;
+    if (UnpackedPath(name).empty()) return EntryNameFault::FolderItself;
+    if (name.front() == '/') return EntryNameFault::Absolute;
+    return EntryNameFault::None;
+}
 
 bool ImageReport::sound() const {
     return !checks.empty() && std::all_of(checks.begin(), checks.end(), [](const ImageCheck& c) {

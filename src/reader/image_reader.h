@@ -46,6 +46,14 @@ inline constexpr std::string_view kCheckEntries = "payload entries";
 inline constexpr std::string_view kCheckArchiveEnd = "end of archive";
 inline constexpr std::string_view kCheckVersionNumbers = "version numbers";
 
+// The permissions every entry of a sound image has.
+inline constexpr std::uint32_t kEntryPermissions = 0644;
+
+// What keeps an entry's name from naming a file inside the folder the
+// payload is unpacked into. Absolute only warns: tar drops the leading "/".
+enum class EntryNameFault { None, Empty, ParentComponent, FolderItself, Absolute };
+EntryNameFault FaultOfEntryName(std::string_view name);
+
 struct ImageCheck {
     std::string name;
     CheckVerdict verdict = CheckVerdict::NotChecked;

@@ -8,7 +8,6 @@
 #include "base/text.h"
 #include "base/text_escape.h"
 #include "image/version_text.h"
-#include "payload/entry_path.h"
 
 namespace zandrel {
 
@@ -80,15 +79,6 @@ private:
     std::string names_;
 };
 
-bool HasParentComponent(std::string_view name) {
-    for (std::size_t start = 0; start <= name.size();) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        if (name.substr(start, end - start) == "..") return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 std::string NotRegularNames(const ImageReport& report) {
     NameList names;
     for (const PayloadEntryInfo& entry : report.payload.entries) {
@@ -100,7 +90,7 @@ std::string NotRegularNames(const ImageReport& report) {
 std::string OddModeNames(const ImageReport& report) {
     NameList names;
     for (const PayloadEntryInfo& entry : report.payload.entries) {
-        if (entry.permissions != 0644)
+        if (entry.permissions != kEntryPermissions)
             names.Add("\"" + EscapeForTerminal(entry.name) + "\" " + Octal(entry.permissions));
     }
     return names.Text();
@@ -112,8 +102,9 @@ std::string BadNames(const ImageReport& report, bool absolute) {
     const std::vector<PayloadEntryInfo>& entries = report.payload.entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string& name = entries[i].name;
-        const bool bad = name.empty() || HasParentComponent(name) || UnpackedPath(name).empty();
-        if (absolute ? !bad && name.front() == '/' : bad) {
+        const EntryNameFault fault = FaultOfEntryName(name);
+        if (absolute ? fault == EntryNameFault::Absolute
+                     : fault != EntryNameFault::None && fault != EntryNameFault::Absolute) {
             if (name.empty()) {
                 names.Add("条目 " + std::to_string(i + 1));
             } else {
