@@ -20,6 +20,16 @@ std::string Hex32(std::uint32_t value) {
     return text;
 }
 
+std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, i == 0 ? "%02X" : " %02X", bytes[i]);
+        text += byte;
+    }
+    return text;
+}
+
 std::string Octal(std::uint32_t value) {
     char text[12];
     std::snprintf(text, sizeof text, "%04o", value);

@@ -13,6 +13,8 @@ std::string Quoted(const std::string& text);
 std::string ErrnoText(int error);
 // 0x1234ABCD.
 std::string Hex32(std::uint32_t value);
+// Bytes in hex, a blank between two: "5A 44 52 4C".
+std::string HexBytes(const std::uint8_t* bytes, std::size_t count);
 // Permission bits in octal, at least four digits: "0644".
 std::string Octal(std::uint32_t value);
 // An amount of bytes for a person: "512 B", "4.0 KiB", "300.0 MiB", "1.5 GiB".

@@ -24,4 +24,13 @@ Utf8Sequence DecodeUtf8(std::string_view text, std::size_t pos) {
     return sequence;
 }
 
+bool IsUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Utf8Sequence sequence = DecodeUtf8(text, pos);
+        if (sequence.length == 0 || !sequence.wellFormed) return false;
+        pos += sequence.length;
+    }
+    return true;
+}
+
 }  // namespace zandrel

@@ -21,4 +21,7 @@ struct Utf8Sequence {
 // The sequence that starts at `pos` (< text.size()).
 Utf8Sequence DecodeUtf8(std::string_view text, std::size_t pos);
 
+// True when the whole text is well-formed UTF-8.
+bool IsUtf8(std::string_view text);
+
 }  // namespace zandrel

@@ -6,19 +6,6 @@
 
 namespace zandrel {
 
-namespace {
-
-bool IsUtf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const Utf8Sequence sequence = DecodeUtf8(text, pos);
-        if (sequence.length == 0 || !sequence.wellFormed) return false;
-        pos += sequence.length;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool SplitSourceList(const std::string& bytes, bool nullSeparated, std::vector<std::string>& sources,
                      std::size_t& badItem) {
     const char separator = nullSeparated ? '\0' : '\n';

@@ -23,7 +23,6 @@ namespace zandrel {
 
 namespace {
 
-constexpr int kEntryPermissions = 0644;
 // Source files are streamed through one buffer of this size; none is ever held whole.
 constexpr std::size_t kChunkSize = 8192;
 constexpr std::uint64_t kTarBlock = 512;

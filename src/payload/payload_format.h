@@ -19,4 +19,7 @@ struct PayloadLimits {
 
 inline constexpr PayloadLimits kPayloadLimits{};
 
+// The permission bits the writer gives every entry, and no others.
+inline constexpr std::uint32_t kEntryPermissions = 0644;
+
 }  // namespace zandrel

@@ -20,17 +20,6 @@ namespace {
 
 constexpr auto kMaxImageBytes = static_cast<std::uint64_t>(kMaxImageLength);
 
-std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, i == 0 ? "%02X" : " %02X", bytes[i]);
-        text += byte;
-    }
-    return text;
-}
-
-// The payload writer gives every entry these permission bits and no others.
 // The two zero blocks that end a tar archive.
 constexpr std::uint64_t kEndBlocks = 2 * 512;
 // Entries named in a check's detail; the rest are only counted.

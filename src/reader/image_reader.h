@@ -11,6 +11,7 @@
 #include "image/image_format.h"
 #include "image/version_text.h"
 #include "payload/payload_entries.h"
+#include "payload/payload_format.h"
 #include "payload/payload_listing.h"
 
 namespace zandrel {
@@ -45,9 +46,6 @@ inline constexpr std::string_view kCheckVersionKept = "version entry kept";
 inline constexpr std::string_view kCheckEntries = "payload entries";
 inline constexpr std::string_view kCheckArchiveEnd = "end of archive";
 inline constexpr std::string_view kCheckVersionNumbers = "version numbers";
-
-// The permissions every entry of a sound image has.
-inline constexpr std::uint32_t kEntryPermissions = 0644;
 
 // What keeps an entry's name from naming a file inside the folder the
 // payload is unpacked into. Absolute only warns: tar drops the leading "/".

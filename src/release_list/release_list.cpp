@@ -17,15 +17,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsUtf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const Utf8Sequence sequence = DecodeUtf8(text, pos);
-        if (sequence.length == 0 || !sequence.wellFormed) return false;
-        pos += sequence.length;
-    }
-    return true;
-}
-
 bool IsControl(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F;
 }

@@ -1,7 +1,6 @@
 #include "ui/check_report_lines.h"
 
 #include <cstddef>
-#include <cstdio>
 
 #include "base/byte_order.h"
 #include "base/path_separator.h"
@@ -36,16 +35,6 @@ std::size_t Counted(const ImageReport& report, bool (*wanted)(CheckVerdict)) {
 
 std::string Bytes(std::uint64_t count) {
     return std::to_string(count) + " 字节";
-}
-
-std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, i == 0 ? "%02X" : " %02X", bytes[i]);
-        text += byte;
-    }
-    return text;
 }
 
 // Magic and trailer: the bytes found, and after a failure those expected.
