@@ -68,15 +68,7 @@ picture "$window" "$shot"
 
 # From the first tab stop, 添加文件, past 删除 and the list to 生成镜像.
 xdotool key --delay 50 Tab Tab Tab space
-box=$(wait_window Zandrel)
-echo "found the message box $box"
-focus "$box"
-xdotool key Return
-while xdotool search --onlyvisible --name '^Zandrel$' >/dev/null 2>&1; do
-  kill -0 "$app_pid" 2>/dev/null || fail "the application ended while its message box was open"
-  sleep 0.1
-done
-focus "$window"
+answer_box "$window"
 
 [ -s "$work/UserApp.bin" ] || fail "no image at the list's image path"
 report=$("$linux_tool" diff "$work/expected.bin" "$work/UserApp.bin") ||
@@ -118,10 +110,7 @@ echo "found the check window $check"
 focus "$check"
 picture "$check" "$check_shot"
 xdotool key Escape
-while xdotool search --onlyvisible --name '^检查镜像$' >/dev/null 2>&1; do
-  kill -0 "$app_pid" 2>/dev/null || fail "the application ended while its check window was open"
-  sleep 0.1
-done
+wait_gone 检查镜像
 
 focus "$window"
 xdotool key Escape

@@ -13,31 +13,9 @@ app=$1 tool=$2 how=$3 desktop=$4 shot=${5:-}
 title=镜像工具
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 
-work=$(mktemp -d)
-started=()
-cleanup() {
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- application output:"; cat "$work/app.log" 2>/dev/null || true
-  exit 1
-}
-
-# -displayfd picks a free display and names it once the server takes clients.
-# Each wait below polls its condition for as long as the test's timeout
-# allows, and stops at once when the process it waits for has ended.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-started+=("$xvfb_pid")
-until grep -q . "$work/display" 2>/dev/null; do
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-  sleep 0.1
-done
-export DISPLAY=:$(head -n1 "$work/display")
+# shellcheck source=x_session.sh
+. "$(dirname "$0")/x_session.sh"
+start_x_server
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -8,6 +8,9 @@
 #                           and the loader it uses, as $wine64
 #   wait_window TITLE       waits for a visible window so titled; prints its id
 #   focus WINDOW            gives it the keyboard
+#   wait_gone TITLE         waits until no visible window is so titled
+#   answer_box WINDOW       presses Enter on the program's message box, then
+#                           gives WINDOW the keyboard again
 # Each wait polls its condition for as long as the test's timeout allows,
 # and stops at once when the program ($app_pid) has ended.
 
@@ -73,4 +76,21 @@ focus() {
     kill -0 "$app_pid" 2>/dev/null || fail "the application ended while waiting for the focus of $1"
     sleep 0.1
   done
+}
+
+wait_gone() {
+  while xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; do
+    kill -0 "$app_pid" 2>/dev/null || fail "the application ended while window $1 was open"
+    sleep 0.1
+  done
+}
+
+answer_box() {
+  local box
+  box=$(wait_window Zandrel)
+  echo "found the message box $box"
+  focus "$box"
+  xdotool key Return
+  wait_gone Zandrel
+  focus "$1"
 }

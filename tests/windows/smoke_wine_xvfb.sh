@@ -39,16 +39,7 @@ xdotool type --delay 20 "$version"
 # Back past the browse button and the image path box to 生成镜像.
 xdotool key --delay 50 shift+Tab shift+Tab shift+Tab space
 
-box=$(wait_window Zandrel)
-echo "found the message box $box"
-focus "$box"
-xdotool key Return
-# Until the box has gone, and the dialog has the keyboard again.
-while xdotool search --onlyvisible --name '^Zandrel$' >/dev/null 2>&1; do
-  kill -0 "$app_pid" 2>/dev/null || fail "the application ended while its message box was open"
-  sleep 0.1
-done
-focus "$window"
+answer_box "$window"
 
 [ -s "$image" ] || fail "no image at $windows_image"
 if [ -n "$linux_tool" ]; then
