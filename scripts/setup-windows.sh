@@ -105,8 +105,10 @@ cmake_common=(
   -DBUILD_SHARED_LIBS=OFF
 )
 # --- libarchive, from Debian's source package with Debian's patches --------
+# grep reads to the end: with -q it would leave at the first match, and
+# the writer's SIGPIPE would fail the pipeline.
 has_source() {
-  apt-cache showsrc libarchive 2>/dev/null | grep -qx "Version: $libarchive_version"
+  apt-cache showsrc libarchive 2>/dev/null | grep -x "Version: $libarchive_version" >/dev/null
 }
 if ! has_source; then
   # Source entries beside the binary ones, in a file of our own so the

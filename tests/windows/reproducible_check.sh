@@ -59,7 +59,8 @@ cmp "$work/linux.bin" "$work/windows-first.bin" || fail "the Windows images of t
 
 # The payload between the 188-byte header and the 4-byte trailer, listed by bsdtar.
 size=$(stat -c %s "$work/linux.bin")
-tail -c +189 "$work/linux.bin" | head -c $((size - 192)) > "$work/payload.tar.gz"
+# The reader of the pipe reads to its end, so no SIGPIPE can fail it.
+head -c $((size - 4)) "$work/linux.bin" | tail -c +189 > "$work/payload.tar.gz"
 TZ=UTC bsdtar -tvf "$work/payload.tar.gz" > "$work/listing.txt"
 expected="-rw-r--r-- 1000 100 Jan 1 1970 ./user_ver
 -rw-r--r-- 1000 100 Jan 1 1970 pkg/Alpha.cfg

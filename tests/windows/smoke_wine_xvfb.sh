@@ -44,9 +44,11 @@ answer_box "$window"
 [ -s "$image" ] || fail "no image at $windows_image"
 if [ -n "$linux_tool" ]; then
   report=$("$linux_tool" info "$image") || fail "the image is not sound: $report"
-  printf '%s\n' "$report" | awk '$1 == "file" { print $4 }' | grep -qx './user_ver' ||
+  # No grep -q on the report: leaving at the first match, it would fail the
+  # pipeline with the writer's SIGPIPE.
+  printf '%s\n' "$report" | awk '$1 == "file" { print $4 }' | grep -x './user_ver' >/dev/null ||
     fail "no ./user_ver in the image: $report"
-  printf '%s\n' "$report" | grep -qF "Version text:    \"$version\"" ||
+  printf '%s\n' "$report" | grep -F "Version text:    \"$version\"" >/dev/null ||
     fail "./user_ver does not hold $version: $report"
   echo "the image is sound and ./user_ver holds $version"
 else
